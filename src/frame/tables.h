@@ -1,0 +1,14 @@
+// The function and constant tables the host receives from command 3.
+#pragma once
+
+#include "tvstd/abi.h"
+
+namespace tvstd {
+
+constexpr int kFunctionCount = 180;
+constexpr int kConstantCount = 116;
+
+extern const TvFunctionEntry kFunctionTable[kFunctionCount];
+extern const TvConstant kConstantTable[kConstantCount];
+
+}  // namespace tvstd
