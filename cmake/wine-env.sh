@@ -5,7 +5,7 @@
 #   wine-env.sh stop  BUILD_OR_STATE   stop them
 set -u
 cmd=$1
-state=$2
+state=$(realpath -m "$2")
 [ -d "$state/CMakeFiles" ] && state=$state/wine
 mkdir -p "$state"
 export WINEPREFIX=$state/prefix WINEARCH=win32 WINEDEBUG=-all

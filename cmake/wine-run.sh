@@ -2,7 +2,7 @@
 # Runs a cross-built program under Wine: wine-run.sh STATE program [args...].
 # Wine's helper processes would hold on to our standard output and make callers
 # wait for them, so the program's output goes through files.
-state=$1
+state=$(realpath -m "$1")
 shift
 here=$(cd "$(dirname "$0")" && pwd)
 if [ ! -f "$state/prefix/.tvstd-ready" ] || [ ! -f "$state/display" ] ||
