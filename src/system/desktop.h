@@ -163,7 +163,8 @@ struct DeskCreateParams {
   DeskWndProc proc = nullptr;  // nullptr: the default procedure
 };
 
-// Creates a window owned by the calling thread. 0 on failure.
+// Creates a window owned by the calling thread; one with a parent is a child
+// window (kWsChild is added). 0 on failure.
 DeskWnd DeskCreateWindow(const DeskCreateParams& params);
 // Sends kWmDestroy to the window and then to its children, takes them off the
 // desktop, and moves activation, focus and capture away from them.
@@ -186,7 +187,8 @@ uintptr_t DeskGetProp(DeskWnd window, const char* name);     // 0 when absent
 uintptr_t DeskRemoveProp(DeskWnd window, const char* name);  // the value it had
 
 DeskWnd DeskGetParent(DeskWnd window);
-// Direct children in creation order; top-level windows when window is 0.
+// Direct children; top-level windows when window is 0 (the headless desktop
+// lists them in creation order, Windows in its own order).
 std::vector<DeskWnd> DeskChildren(DeskWnd window);
 // First top-level window whose title is exactly title (and whose class is
 // className when that is not null); 0 if none.
