@@ -5,6 +5,8 @@
 // letter case (ASCII upper-case folding), and subkeys enumerate in that order;
 // values enumerate in creation order. Every statement binds its names as
 // parameters.
+#include "registry/store_posix.h"
+
 #include <sqlite3.h>
 #include <sys/stat.h>
 
@@ -113,6 +115,9 @@ class SqliteKey final : public Key {
 
 class SqliteStore final : public Store {
  public:
+  SqliteStore() = default;
+  explicit SqliteStore(std::string path) : path_(std::move(path)) {}
+
   std::unique_ptr<Key> Open(Root root, std::string_view subpath, unsigned) override {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!Connect()) return nullptr;
@@ -185,7 +190,7 @@ class SqliteStore final : public Store {
  private:
   bool Connect() {
     if (db_) return true;
-    const std::string path = DatabasePath();
+    const std::string path = path_.empty() ? DatabasePath() : path_;
     if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
       sqlite3_close(db_);
@@ -196,7 +201,7 @@ class SqliteStore final : public Store {
     sqlite3_create_collation(db_, "REGNAME", SQLITE_UTF8, nullptr, CompareNames);
     const char* schema =
         "PRAGMA journal_mode=WAL;"
-        "PRAGMA synchronous=NORMAL;"
+        "PRAGMA synchronous=FULL;"
         "CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL,"
         " name TEXT NOT NULL COLLATE REGNAME, class TEXT, UNIQUE(parent, name));"
         "CREATE TABLE IF NOT EXISTS vals(seq INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -217,6 +222,8 @@ class SqliteStore final : public Store {
     Commit();
     return true;
   }
+
+  std::string path_;
 
   int64_t Child(int64_t parent, std::string_view name) {
     Statement q(db_, "SELECT id FROM keys WHERE parent = ? AND name = ?");
@@ -285,6 +292,10 @@ bool SqliteKey::SetValue(std::string_view name, uint32_t type, const uint8_t* da
 }
 
 }  // namespace
+
+std::unique_ptr<Store> OpenDatabaseStore(const std::string& path) {
+  return std::make_unique<SqliteStore>(path);
+}
 
 Store& DefaultStore() {
   static SqliteStore store;

@@ -77,8 +77,9 @@ TEST_F(RegistryTest, ValuesReadBackByType) {
 
 TEST_F(RegistryTest, ValuesByIndexInCreationOrder) {
   const uint8_t one[] = {'1', 0}, two[] = {'2', 0};
-  ASSERT_TRUE(WriteValue(store, kBase, "zz", kRegSz, one, 2));
-  ASSERT_TRUE(WriteValue(store, kBase, "aa", kRegSz, two, 2));
+  // Created in name order: Windows gives creation order, Wine name order.
+  ASSERT_TRUE(WriteValue(store, kBase, "aa", kRegSz, one, 2));
+  ASSERT_TRUE(WriteValue(store, kBase, "zz", kRegSz, two, 2));
   EXPECT_EQ(InterpretValue(ReadValueAt(store, kBase, 1)).text, "1");
   EXPECT_EQ(InterpretValue(ReadValueAt(store, kBase, 2)).text, "2");
   EXPECT_FALSE(ReadValueAt(store, kBase, 3).ok);
@@ -91,11 +92,29 @@ TEST_F(RegistryTest, ValuesByIndexInCreationOrder) {
   EXPECT_FALSE(ValueExistsAt(store, kBase, 3));
   // Writing by index replaces the value under that name, in place.
   ASSERT_TRUE(WriteValueAt(store, kBase, 1, kRegSz, two, 2));
-  EXPECT_EQ(InterpretValue(ReadValue(store, kBase, "zz")).text, "2");
+  EXPECT_EQ(InterpretValue(ReadValue(store, kBase, "aa")).text, "2");
+  EXPECT_EQ(InterpretValue(ReadValueAt(store, kBase, 1)).text, "2");
   EXPECT_FALSE(WriteValueAt(store, kBase, 9, kRegSz, two, 2));
   // Writing never creates a key.
   EXPECT_FALSE(WriteValue(store, kBase + "\\nokey", "v", kRegSz, one, 2));
 }
+
+#ifndef _WIN32
+TEST_F(RegistryTest, StoreEnumeratesValuesInCreationOrder) {
+  const uint8_t one[] = {'1', 0}, two[] = {'2', 0};
+  ASSERT_TRUE(WriteValue(store, kBase, "zz", kRegSz, one, 2));
+  ASSERT_TRUE(WriteValue(store, kBase, "aa", kRegSz, two, 2));
+  ASSERT_TRUE(WriteValue(store, kBase, "ZZ", kRegSz, two, 2));  // same value, same place
+  std::string name;
+  auto key = store.Open(Root::CurrentUser, "Software\\TvstdRegistryTest", kQuery);
+  ASSERT_TRUE(key);
+  ASSERT_TRUE(key->ValueName(0, name));
+  EXPECT_EQ(name, "zz");
+  ASSERT_TRUE(key->ValueName(1, name));
+  EXPECT_EQ(name, "aa");
+  EXPECT_FALSE(key->ValueName(2, name));
+}
+#endif
 
 TEST_F(RegistryTest, CreateWalkAndDeleteKeys) {
   EXPECT_FALSE(CreateKey(store, kBase));
