@@ -477,6 +477,8 @@ class EntryReader {
   // Decodes the next block; false at the end or on damage.
   bool Refill() {
     have_ = used_ = 0;
+    if (ended_) return false;
+    ended_ = true;  // until this refill has given bytes
     if (left_ < kStoredHeader) return false;
     if (!src_.ReadAt(offset_, raw_.data(), kStoredHeader)) return false;
     uint64_t len = BlockLength(raw_.data(), kStoredHeader);
@@ -490,6 +492,7 @@ class EntryReader {
     have_ = codec_.Decompress();
     offset_ += len;
     left_ -= static_cast<uint32_t>(len);
+    ended_ = have_ == 0;
     return have_ > 0;
   }
 
@@ -513,6 +516,7 @@ class EntryReader {
   std::vector<uint8_t> window_;
   size_t have_ = 0;
   size_t used_ = 0;
+  bool ended_ = false;
   BlockCodec codec_;
 };
 
