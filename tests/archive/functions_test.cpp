@@ -36,7 +36,8 @@ class FunctionsTest : public ::testing::Test {
   }
   void TearDown() override {
     ArchiveModuleRelease(&inst_);
-    EXPECT_EQ(inst_.archiveTable, 0u);
+    const tv_addr_t table = inst_.archiveTable;  // the record is packed
+    EXPECT_EQ(table, 0u);
     FileLayerTerm();
   }
   // A frame on this test's instance (the frame's own record is replaced).
