@@ -130,23 +130,14 @@ int Language(tv_addr_t a, tv_addr_t record) {
   return 1;
 }
 
-int RawString(tv_addr_t b) {
+int RawString(tv_addr_t module, tv_addr_t b) {
   auto* req = reinterpret_cast<TvStringRequest*>(b);
   if (!req) return 1;
   req->outcome = 0;
   char* buffer = reinterpret_cast<char*>(req->buffer);
   if (!buffer || req->capacity == 0) return 1;
   int id = req->id + (req->language == 1 ? 10000 : 0);
-  const char* text = BuiltinMessage(id, req->language);
-  if (!text) {
-    buffer[0] = '\0';
-    return 1;
-  }
-  size_t n = std::strlen(text);
-  if (n > static_cast<size_t>(req->capacity) - 1) n = req->capacity - 1;
-  std::memcpy(buffer, text, n);
-  buffer[n] = '\0';
-  req->outcome = 1;
+  req->outcome = LoadTableString(module, id, buffer, req->capacity) ? 1 : 0;
   return 1;
 }
 
@@ -192,7 +183,7 @@ extern "C" int TVSTD_CALL DLL_bCommande(int16_t command, tv_addr_t a, tv_addr_t 
       if (b) WriteSlot<uint32_t>(b, 5);
       return 1;
     case TV_CMD_LANGUAGE: return Language(a, b);
-    case TV_CMD_RAW_STRING: return RawString(b);
+    case TV_CMD_RAW_STRING: return RawString(a, b);
     default: return 0;
   }
 }
