@@ -20,10 +20,9 @@ tv_addr_t gSiblingTable = 0;
 // component and row 10 this component itself; the others name the rest of the
 // runtime's family.
 const char* const kBuiltinSiblings[18] = {
-    "TV550RUN.DLL", "TV550GRA.DLL", "TV550BAS.DLL", "TV550SQL.DLL", "TV550IMP.DLL",
-    "TV550DDE.DLL", "TV551FIC.DLL", "TV550OLE.DLL", "TV550NET.DLL", "TV550MAI.DLL",
-    "TV553STD.DLL", "TV550CTL.DLL", "TV550TAB.DLL", "TV550RPT.DLL", "TV550WEB.DLL",
-    "TV550SCK.DLL", "TV550DBG.DLL", "TV550XML.DLL"};
+    "TV550RUN.DLL", "TV550GRA.DLL", "TV550BAS.DLL", "TV550SQL.DLL", "TV550IMP.DLL", "TV550DDE.DLL",
+    "TV551FIC.DLL", "TV550OLE.DLL", "TV550NET.DLL", "TV550MAI.DLL", "TV553STD.DLL", "TV550CTL.DLL",
+    "TV550TAB.DLL", "TV550RPT.DLL", "TV550WEB.DLL", "TV550SCK.DLL", "TV550DBG.DLL", "TV550XML.DLL"};
 
 const char kName[] = "Standard";
 const char kDescriptionEn[] = "Functions";
@@ -171,7 +170,8 @@ extern "C" int TVSTD_CALL DLL_bCommande(int16_t command, tv_addr_t a, tv_addr_t 
       return 1;
     case TV_CMD_DESCRIPTION:
       if (b)
-        WriteSlot<tv_addr_t>(b, reinterpret_cast<tv_addr_t>(a == 1 ? kDescriptionEn : kDescriptionFr));
+        WriteSlot<tv_addr_t>(b,
+                             reinterpret_cast<tv_addr_t>(a == 1 ? kDescriptionEn : kDescriptionFr));
       return 1;
     case TV_CMD_HELPFILE:
       if (b) WriteSlot<tv_addr_t>(b, reinterpret_cast<tv_addr_t>(kHelpFile));

@@ -65,8 +65,8 @@ std::string MessageFormat(const TvInstanceRecord* inst, tv_addr_t module, int id
   return work;
 }
 
-char* LoadMessage(const TvInstanceRecord* inst, tv_addr_t module, char* out, size_t outSize,
-                  int id, ...) {
+char* LoadMessage(const TvInstanceRecord* inst, tv_addr_t module, char* out, size_t outSize, int id,
+                  ...) {
   char work[kMessageWorkSize];
   LoadWork(inst, module, work, sizeof work, id);
   va_list ap;

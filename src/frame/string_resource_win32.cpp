@@ -19,8 +19,9 @@ bool LoadModuleString(tv_addr_t module, unsigned id, char* out, size_t size) {
 
 tv_addr_t OwnModuleHandle() {
   HMODULE self = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCSTR>(&OwnModuleHandle), &self);
+  GetModuleHandleExA(
+      GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+      reinterpret_cast<LPCSTR>(&OwnModuleHandle), &self);
   return reinterpret_cast<tv_addr_t>(self);
 }
 
