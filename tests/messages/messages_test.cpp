@@ -333,9 +333,13 @@ TEST_F(DllStrings, ResourceMatchesTheCompiledInTable) {
     const MessageText& m = kMessageTable[i];
     char buffer[512];
     ASSERT_EQ(LoadStringA(module_, m.id, buffer, sizeof buffer) > 0, true) << m.id;
-    if (ansi1252 || ascii(m.fr)) EXPECT_STREQ(buffer, m.fr) << m.id;
+    if (ansi1252 || ascii(m.fr)) {
+      EXPECT_STREQ(buffer, m.fr) << m.id;
+    }
     ASSERT_EQ(LoadStringA(module_, m.id + 10000, buffer, sizeof buffer) > 0, true) << m.id;
-    if (ansi1252 || ascii(m.en)) EXPECT_STREQ(buffer, m.en) << m.id;
+    if (ansi1252 || ascii(m.en)) {
+      EXPECT_STREQ(buffer, m.en) << m.id;
+    }
   }
   // Through the frame: ReportError with the context's module, and command 17.
   Reported zone = Report(1, 84, "CLIENTS", module);
@@ -348,7 +352,7 @@ TEST_F(DllStrings, ResourceMatchesTheCompiledInTable) {
   req.language = 1;
   req.capacity = sizeof out;
   req.buffer = reinterpret_cast<tv_addr_t>(out);
-  auto entry = reinterpret_cast<TvEntry>(GetProcAddress(module_, "DLL_bCommande"));
+  auto entry = reinterpret_cast<TvEntry>(reinterpret_cast<void*>(GetProcAddress(module_, "DLL_bCommande")));
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry(TV_CMD_RAW_STRING, module, reinterpret_cast<tv_addr_t>(&req)), 1);
   EXPECT_EQ(req.outcome, 1);
