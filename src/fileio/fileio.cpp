@@ -587,6 +587,12 @@ bool DiskInfo(const char* path, const char* password, int kind, double* out) {
   return true;
 }
 
+bool DiskQuery(const char* root, uint32_t figures[4]) {
+  if (!root || !figures) return false;
+  CriticalErrorScope quiet;
+  return Done(fsos::DiskFree(root, figures));
+}
+
 int32_t DiskFreeCapped(const char* path, const char* password) {
   double value = -1.0;
   if (!DiskInfo(path, password, 0, &value)) return -1;
