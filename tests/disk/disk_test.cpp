@@ -42,7 +42,7 @@ struct Call {
     sizes.push_back(2);
     return *this;
   }
-  int Run(int (*routine)(TvCallContext*), uint8_t resultType, int overload = 0) {
+  int Run(int(TVSTD_CALL* routine)(TvCallContext*), uint8_t resultType, int overload = 0) {
     size_t s = 0, n = 0;
     for (size_t i = 1; i < types.size(); ++i)
       values.push_back(types[i] == 0x08 ? reinterpret_cast<tv_addr_t>(strings[s++].c_str())
