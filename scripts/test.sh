@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds and runs every test: Linux (plain and with sanitizers), 32-bit Windows
+# under Wine, and a short run of every fuzz target over its corpus.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+jobs=$(nproc)
+status=0
+run() {
+  echo "== $*"
+  "$@" || status=1
+}
+for preset in native native-asan win32; do
+  cmake --preset "$preset" >/dev/null
+  cmake --build "build/$preset" -j"$jobs"
+  run ctest --test-dir "build/$preset" --output-on-failure -j"$jobs"
+done
+# Fuzz targets: a few seconds each, starting from the stored corpus.
+cmake --preset fuzz >/dev/null
+cmake --build build/fuzz -j"$jobs"
+for f in build/fuzz/fuzz/*_fuzz; do
+  [ -x "$f" ] || continue
+  name=$(basename "$f" _fuzz)
+  work=$(mktemp -d)
+  for corpus in "tests/fixtures/${name%%_*}/corpus/$name" "tests/fixtures/$name/corpus" \
+                "tests/fixtures/${name%%_*}/corpus"; do
+    if [ -d "$corpus" ]; then
+      find "$corpus" -maxdepth 1 -type f -exec cp {} "$work/" \;
+      break
+    fi
+  done
+  run "$f" -max_total_time="${FUZZ_SECONDS:-10}" -rss_limit_mb=2048 "$work"
+  rm -rf "$work"
+done
+exit $status
