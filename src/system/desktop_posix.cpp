@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "system/desktop.h"
+#include "system/headless.h"
 
 namespace tvstd {
 
@@ -726,4 +727,15 @@ void DeskReset() {
   d.active = d.focus = d.capture = 0;
 }
 
+namespace headless {
+
+int Invalidations(DeskWnd window, bool* erase) {
+  Desktop& d = Desk();
+  std::lock_guard<std::mutex> g(d.lock);
+  Window* win = Find(d, window);
+  if (erase) *erase = win && win->eraseRequested;
+  return win ? win->invalidations : 0;
+}
+
+}  // namespace headless
 }  // namespace tvstd
