@@ -1,10 +1,11 @@
 // The shell on Windows: the shell link object, special folders, DDE with the
 // Program Manager and the shell's open verb.
+#include <windows.h>
+
 #include <ddeml.h>
 #include <objidl.h>
 #include <shellapi.h>
 #include <shlobj.h>
-#include <windows.h>
 
 #include <string>
 

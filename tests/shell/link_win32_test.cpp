@@ -1,9 +1,11 @@
 // Link files written by our own encoder (what POSIX saves) load in the
 // system's shell link object with the same target, arguments and directory.
-#include <gtest/gtest.h>
+#include <windows.h>
+
 #include <objidl.h>
 #include <shlobj.h>
-#include <windows.h>
+
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>

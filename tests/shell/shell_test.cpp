@@ -60,7 +60,7 @@ TEST(ExecutableMode, FromHeaders) {
 }
 
 TEST(PeVersion, ReadsTheFixture) {
-  const auto bytes = ReadAll(Fixture("version.dll"));
+  const auto bytes = ReadAll(Fixture("tvversion.dll"));
   ASSERT_FALSE(bytes.empty());
   PeVersionData data;
   ASSERT_TRUE(ParsePeVersion(bytes.data(), bytes.size(), data));
@@ -74,7 +74,7 @@ TEST(PeVersion, ReadsTheFixture) {
 
 // Through the platform's version calls: the system's on Windows, ours elsewhere.
 TEST(PeVersion, QueryAsInfoExeDoes) {
-  auto res = OpenVersionResource(Fixture("version.dll").c_str());
+  auto res = OpenVersionResource(Fixture("tvversion.dll").c_str());
   ASSERT_TRUE(res);
   EXPECT_EQ(QueryVersionString(*res, "FileVersion"), "1.2.3.4");
   EXPECT_EQ(QueryVersionString(*res, "CompanyName"), "Soci\xE9t\xE9 Exemple");
@@ -84,7 +84,7 @@ TEST(PeVersion, QueryAsInfoExeDoes) {
 }
 
 TEST(PeVersion, DamagedImagesHaveNoResource) {
-  auto bytes = ReadAll(Fixture("version.dll"));
+  auto bytes = ReadAll(Fixture("tvversion.dll"));
   PeVersionData data;
   // Every truncation and a sweep of single-byte damage must fail or parse
   // without reading outside the buffer (the sanitizers watch).
