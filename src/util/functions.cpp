@@ -90,14 +90,17 @@ int TVSTD_CALL DIVERS_bCalcCrc16(TvCallContext* ctx) {
 
 // EstPair / IsEven
 int TVSTD_CALL NUM_bEstPair(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (CtxOverload(ctx) != 0) return 0;
+  // The remainder keeps the sign of x: -4 is even, -3 odd.
+  CtxSetBool(ctx, CtxArgInt(ctx, 1) % 2 == 0 ? 1 : 0);
+  return 1;
 }
 
 // EstImpair / IsOdd
 int TVSTD_CALL NUM_bEstImpair(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (CtxOverload(ctx) != 0) return 0;
+  CtxSetBool(ctx, CtxArgInt(ctx, 1) % 2 == 0 ? 0 : 1);
+  return 1;
 }
 
 }  // extern "C"
