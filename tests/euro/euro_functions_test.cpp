@@ -29,6 +29,11 @@ class Call {
     sizes_.push_back(0);
     flags_.push_back(0);
   }
+  // The host gives error texts back with command 9.
+  ~Call() { DLL_bCommande(TV_CMD_RELEASE_RECORD, 0, reinterpret_cast<tv_addr_t>(&ctx_.error)); }
+  Call(const Call&) = delete;
+  Call& operator=(const Call&) = delete;
+
   Call& Long(int32_t v) { return Add(&v, 4, TV_T_LONG); }
   Call& Money(const char* text, char flag = 0) {
     Currency c;
@@ -208,8 +213,8 @@ TEST_F(EuroFunctions, RateTableIsObtainedOnceOrMessage89) {
   ASSERT_EQ(b.Run(&EURO_bTauxDeChange), 1);
   EXPECT_DOUBLE_EQ(b.RealResult(), 1936.27);
   EXPECT_EQ(gExportCalls, 1);
-  EXPECT_EQ(inst_.euroRatesObtained, 1);
-  EXPECT_EQ(inst_.euroRateTable, reinterpret_cast<tv_addr_t>(&host_.table));
+  EXPECT_EQ(+inst_.euroRatesObtained, 1);
+  EXPECT_EQ(+inst_.euroRateTable, reinterpret_cast<tv_addr_t>(&host_.table));
 
   TvInstanceRecord fresh{};
   ASSERT_TRUE(EuroModuleCreate(&fresh));
@@ -217,7 +222,7 @@ TEST_F(EuroFunctions, RateTableIsObtainedOnceOrMessage89) {
   Call zero(&fresh, 0, TV_R_REAL);
   EXPECT_EQ(zero.Run(&EURO_bTauxDeChange), 0);
   EXPECT_EQ(zero.Message(), 89u);
-  EXPECT_EQ(fresh.euroRatesObtained, 0);
+  EXPECT_EQ(+fresh.euroRatesObtained, 0);
 
   SetHostSymbolLookup(nullptr);  // the system lookup, and a host that gave no module
   TvHostDescription d{};
@@ -232,12 +237,12 @@ TEST_F(EuroFunctions, DefaultCurrencies) {
   set.Long(5);
   ASSERT_EQ(set.Run(&EURO_bDeviseMemoire), 1);
   EXPECT_EQ(set.ShortResult(), 0);  // the value before the change
-  EXPECT_EQ(host_.table.defaultMemory, 5);
+  EXPECT_EQ(+host_.table.defaultMemory, 5);
   Call out = Make(1, TV_R_SHORT);
   out.Long(99);
   ASSERT_EQ(out.Run(&EURO_bDeviseMemoire), 1);
   EXPECT_EQ(out.ShortResult(), 5);
-  EXPECT_EQ(host_.table.defaultMemory, 5);
+  EXPECT_EQ(+host_.table.defaultMemory, 5);
   Call view = Make(0, TV_R_SHORT);
   ASSERT_EQ(view.Run(&EURO_bDeviseAffichage), 1);
   EXPECT_EQ(view.ShortResult(), 1);

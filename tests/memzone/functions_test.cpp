@@ -23,7 +23,10 @@ class Call {
     ctx_.instance = reinterpret_cast<tv_addr_t>(inst);
     Add(nullptr, 0, 0);
   }
+  // The host gives error texts back with command 9.
   ~Call() { DLL_bCommande(TV_CMD_RELEASE_RECORD, 0, reinterpret_cast<tv_addr_t>(&ctx_.error)); }
+  Call(const Call&) = delete;
+  Call& operator=(const Call&) = delete;
 
   // A string argument (declared 0x08, or "any" with runtime type 15).
   Call& Text(const char* s) { return Add(s, std::strlen(s) + 1, TV_T_STRING); }
@@ -97,9 +100,9 @@ class MemFunctions : public ::testing::Test {
     tv_addr_t slot = 0;
     ASSERT_EQ(DLL_bCommande(TV_CMD_CREATE, 0, reinterpret_cast<tv_addr_t>(&slot)), 1);
     inst_ = reinterpret_cast<TvInstanceRecord*>(slot);
-    ASSERT_EQ(inst_->zoneIndexBlockSize, 64020);
-    ASSERT_EQ(inst_->zoneGrowthLimitInstance, 128);
-    ASSERT_EQ(inst_->zoneGrowthLimitZone, 64);
+    ASSERT_EQ(+inst_->zoneIndexBlockSize, 64020);
+    ASSERT_EQ(+inst_->zoneGrowthLimitInstance, 128);
+    ASSERT_EQ(+inst_->zoneGrowthLimitZone, 64);
     DLL_bCommande(TV_CMD_LANGUAGE, 1, reinterpret_cast<tv_addr_t>(inst_));
   }
   void TearDown() override {
@@ -343,7 +346,7 @@ TEST_F(MemFunctions, DeleteModifyAndTheEmptyName) {
   all.Text("*");
   ASSERT_EQ(all.Run(&MEM_bMemSupprimeTout), 1);
   EXPECT_EQ(all.Bool(), 1);
-  EXPECT_EQ(inst_->zoneCount, 0);
+  EXPECT_EQ(+inst_->zoneCount, 0);
   Call exist = Make(0, TV_R_BOOL);
   exist.Text("");
   ASSERT_EQ(exist.Run(&MEM_bMemExiste), 1);

@@ -83,15 +83,15 @@ TEST_F(ZoneStore, NamesAreCutAndUpperCased) {
   EXPECT_EQ(ZoneFind(&inst_, ""), z);  // the current zone
   EXPECT_EQ(ZoneFind(&inst_, nullptr), nullptr);
   Zone* again = ZoneCreate(&inst_, "AbcdefghijklmnopqrsT");  // replaces it
-  EXPECT_EQ(inst_.zoneCount, 1);
+  EXPECT_EQ(+inst_.zoneCount, 1);
   EXPECT_EQ(ZoneFind(&inst_, "abcdefghijklmnopqrst"), again);
   Zone* def = ZoneForAdd(&inst_, nullptr);
   EXPECT_STREQ(def->name, "TVMEMDEF");
-  EXPECT_EQ(inst_.zoneDefault, reinterpret_cast<tv_addr_t>(def));
+  EXPECT_EQ(+inst_.zoneDefault, reinterpret_cast<tv_addr_t>(def));
   EXPECT_EQ(ZoneForAdd(&inst_, "NOPE"), nullptr);
   ZoneDelete(&inst_, def);
-  EXPECT_EQ(inst_.zoneDefault, 0u);
-  EXPECT_EQ(inst_.zoneCurrent, 0u);
+  EXPECT_EQ(+inst_.zoneDefault, 0u);
+  EXPECT_EQ(+inst_.zoneCurrent, 0u);
 }
 
 TEST_F(ZoneStore, CompareTable) {
@@ -256,7 +256,8 @@ TEST_F(ZoneStore, RecordSizeLimit) {
   std::string big(65524 - 5, 'x');  // key "big" text + 4-byte value = 65524 bytes
   Item key = items_.Make(kTagBytes, big.c_str(), big.size() + 1);
   EXPECT_TRUE(ZoneAdd(&inst_, z, key, items_.Long(1)));
-  Item key2 = items_.Make(kTagBytes, big.c_str(), big.size() + 2);
+  std::string bigger = big + 'x';
+  Item key2 = items_.Make(kTagBytes, bigger.c_str(), bigger.size() + 1);
   EXPECT_FALSE(ZoneAdd(&inst_, z, key2, items_.Long(1)));
   EXPECT_EQ(z->Count(), 1u);
   EXPECT_EQ(z->largestRecord, 65535u);
@@ -274,12 +275,12 @@ TEST_F(ZoneStore, GrowthLimitsPerZoneAndInstance) {
   }
   EXPECT_EQ(a->growths, 2);
   EXPECT_EQ(b->growths, 1);
-  EXPECT_EQ(inst_.zoneGrowths, 3);
+  EXPECT_EQ(+inst_.zoneGrowths, 3);
   EXPECT_GT(a->countInFile, 0u);
   EXPECT_GT(b->countInFile, 0u);
   EXPECT_EQ(SpillFiles(), 2u);
   ZoneDelete(&inst_, a);
-  EXPECT_EQ(inst_.zoneGrowths, 1);
+  EXPECT_EQ(+inst_.zoneGrowths, 1);
   EXPECT_EQ(SpillFiles(), 1u);
   // A zone that spills never grows again, even with room in the limits.
   ASSERT_TRUE(ZoneAdd(&inst_, b, items_.Long(1), items_.Text(pad)));
@@ -344,12 +345,12 @@ TEST_F(ZoneStore, ReleaseDeletesEveryZoneAndSpillFile) {
   }
   Item k, v;
   ZoneRead(&inst_, ZoneFind(&inst_, "ONE"), 1, &k, &v);
-  EXPECT_NE(inst_.zoneReadBuffer, 0u);
+  EXPECT_NE(+inst_.zoneReadBuffer, 0u);
   EXPECT_EQ(SpillFiles(), 2u);
   ZoneStoreRelease(&inst_);
   EXPECT_EQ(SpillFiles(), 0u);
-  EXPECT_EQ(inst_.zoneFirst, 0u);
-  EXPECT_EQ(inst_.zoneReadBuffer, 0u);
+  EXPECT_EQ(+inst_.zoneFirst, 0u);
+  EXPECT_EQ(+inst_.zoneReadBuffer, 0u);
 }
 
 }  // namespace
