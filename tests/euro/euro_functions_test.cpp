@@ -11,6 +11,7 @@
 #include "frame/context.h"
 #include "frame/hooks.h"
 #include "frame/routines.h"
+#include "system/desktop.h"
 
 namespace tvstd {
 namespace {
@@ -294,11 +295,31 @@ TEST_F(EuroFunctions, InitCurrency) {
   EXPECT_EQ(range.Message(), 90u);
 }
 
-TEST_F(EuroFunctions, RoundDifferenceOfNoWindowIsZero) {
+TvLResult TVSTD_CALL CurrencyEditProc(tv_addr_t w, uint32_t msg, TvWParam wp, TvLParam lp) {
+  if (msg == 1751 && wp == 0) {
+    Currency::FromMillionths(-4200).ToBytes(reinterpret_cast<void*>(lp));
+    return 1;
+  }
+  return DeskDefWindowProc(w, msg, wp, lp);
+}
+
+TEST_F(EuroFunctions, RoundDifferenceFromTheWindow) {
+  DeskCreateParams params;
+  params.style = kWsPopup;
+  params.proc = &CurrencyEditProc;
+  DeskWnd edit = DeskCreateWindow(params);
+  ASSERT_NE(edit, 0u);
   Call c = Make(0, TV_R_CURRENCY);
-  c.Window(0);
+  c.Window(edit);
   ASSERT_EQ(c.Run(&EURO_bDifferenceArrondi), 1);
-  EXPECT_EQ(c.MoneyResult(), "0.000000");
+  EXPECT_EQ(c.MoneyResult(), "-0.004200");
+  DeskDestroyWindow(edit);
+  for (tv_addr_t none : {tv_addr_t{0}, edit}) {  // no handle, and a window gone
+    Call z = Make(0, TV_R_CURRENCY);
+    z.Window(none);
+    ASSERT_EQ(z.Run(&EURO_bDifferenceArrondi), 1);
+    EXPECT_EQ(z.MoneyResult(), "0.000000");
+  }
 }
 
 TEST_F(EuroFunctions, UnknownOverloadAnswersZero) {
