@@ -240,7 +240,9 @@ CfbResult ReadCompoundStream(ByteSource& source, std::initializer_list<std::u16s
                              std::vector<uint8_t>* out) {
   try {
     Reader reader(source);
-    return reader.Run(names, out);
+    CfbResult result = reader.Run(names, out);
+    if (result != CfbResult::kOk) out->clear();
+    return result;
   } catch (const Damaged&) {
   } catch (const std::bad_alloc&) {
   }
