@@ -1,14 +1,15 @@
-# Source selection shared by every target: files ending in _win32.cpp build only
-# for Windows, files ending in _posix.cpp only elsewhere, all others everywhere.
+# Source selection shared by every target: files ending in _win32.cpp (or
+# _win32_test.cpp) build only for Windows, those ending in _posix.cpp (or
+# _posix_test.cpp) only elsewhere, all others everywhere.
 function(tvstd_collect_sources out pattern)
   file(GLOB _all CONFIGURE_DEPENDS ${pattern})
   set(_keep "")
   foreach(f IN LISTS _all)
-    if(f MATCHES "_win32\\.cpp$")
+    if(f MATCHES "_win32(_test)?\\.cpp$")
       if(WIN32)
         list(APPEND _keep ${f})
       endif()
-    elseif(f MATCHES "_posix\\.cpp$")
+    elseif(f MATCHES "_posix(_test)?\\.cpp$")
       if(NOT WIN32)
         list(APPEND _keep ${f})
       endif()

@@ -256,8 +256,21 @@ enum {
 int TVSTD_CALL DLL_bCommande(int16_t command, tv_addr_t a, tv_addr_t b);
 typedef int(TVSTD_CALL* TvEntry)(int16_t command, tv_addr_t a, tv_addr_t b);
 
-/* The host module's currency rate table (see the euro functions). */
+/* The host module's currency rate table (see the euro functions). The export,
+ * called without arguments, answers the address of a TvRateTable (0 = none). */
 #define TVSTD_RATE_EXPORT "pGetTauxDeChangeInDLLEXE"
+
+#pragma pack(push, 1)
+typedef struct TvRateTable {
+  tv_addr_t rates; /* uint32_t[count]: millionths of a unit per euro (euro: 1000000) */
+  tv_addr_t names; /* char[count][8]: up to 7 characters and a NUL */
+  uint16_t count;
+  uint8_t unused[4];
+  uint16_t defaultView;   /* default display currency */
+  uint16_t defaultMemory; /* default memory currency */
+} TvRateTable;
+#pragma pack(pop)
+typedef tv_addr_t (*TvRateTableExport)(void);
 
 #ifdef __cplusplus
 } /* extern "C" */
@@ -317,6 +330,10 @@ static_assert(sizeof(TvConstant) == 13, "TvConstant size");
 static_assert(sizeof(TvSiblingEntry) == 22, "TvSiblingEntry size");
 static_assert(sizeof(TvReleaseRecord) == 12, "TvReleaseRecord size");
 static_assert(sizeof(TvCommand8Answer) == 11, "TvCommand8Answer size");
+TVSTD_CHECK_AT(TvRateTable, names, 4);
+TVSTD_CHECK_AT(TvRateTable, count, 8);
+TVSTD_CHECK_AT(TvRateTable, defaultView, 14);
+TVSTD_CHECK_AT(TvRateTable, defaultMemory, 16);
 TVSTD_CHECK_AT(TvStringRequest, buffer, 8);
 TVSTD_CHECK_AT(TvStringRequest, outcome, 12);
 #undef TVSTD_CHECK_AT

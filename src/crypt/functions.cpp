@@ -1,39 +1,104 @@
-// Exported routines of this subsystem. Each answers 0 until its engine is wired in.
+// Exported encryption routines: strings and files with a password, and the text
+// of the last encryption error. Failures are recorded, not raised; only a result
+// too long for the host's buffer is raised.
+#include <cstring>
+
+#include "crypt/errors.h"
+#include "crypt/file_crypt.h"
+#include "crypt/state.h"
+#include "crypt/string_crypt.h"
 #include "frame/context.h"
+#include "frame/messages.h"
 #include "frame/routines.h"
 
 using namespace tvstd;
+using namespace tvstd::crypt;
+
+namespace {
+
+struct Choice {
+  int algorithm;
+  int format;
+};
+
+// Algorithm and format from the optional trailing integers, after `fixed`
+// leading arguments.
+Choice ReadChoice(const TvCallContext* ctx, int fixed, int defaultFormat) {
+  Choice c{1, defaultFormat};
+  const int overload = CtxOverload(ctx);
+  if (overload >= 1) c.algorithm = CtxArgInt(ctx, fixed + 1);
+  if (overload >= 2) c.format = CtxArgInt(ctx, fixed + 2);
+  return c;
+}
+
+// The text argument's bytes: its size counts the terminator.
+std::string_view TextArgument(const TvCallContext* ctx, int i) {
+  const char* p = CtxArgString(ctx, i);
+  const uint16_t size = CtxArgSize(ctx, i);
+  if (size == 0) return {p, std::strlen(p)};
+  return {p, static_cast<size_t>(size - 1)};
+}
+
+int StoreStringResult(TvCallContext* ctx, const StringResult& r) {
+  if (r.error) {
+    RecordError(CtxInstance(ctx), r.error);
+    return CtxSetString(ctx, "", 0) ? 1 : 1;
+  }
+  ResultBuffer out = CtxResultBuffer(ctx);
+  if (r.bytes.size() >= out.capacity) return ReportError(ctx, 112);
+  std::memcpy(out.data, r.bytes.data(), r.bytes.size());
+  out.data[r.bytes.size()] = '\0';
+  return CtxSetStringLength(ctx, static_cast<uint32_t>(r.bytes.size()));
+}
+
+int StringRoutine(TvCallContext* ctx, bool encrypt) {
+  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) > 2) return 0;
+  const Choice c = ReadChoice(ctx, 2, 1);
+  const std::string_view text = TextArgument(ctx, 1);
+  const char* password = CtxArgString(ctx, 2);
+  return StoreStringResult(ctx, encrypt ? EncryptString(text, password, c.algorithm, c.format)
+                                        : DecryptString(text, password, c.algorithm, c.format));
+}
+
+int FileRoutine(TvCallContext* ctx, bool encrypt) {
+  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) > 2) return 0;
+  const Choice c = ReadChoice(ctx, 3, 0);
+  const char* source = CtxArgString(ctx, 1);
+  const char* destination = CtxArgString(ctx, 2);
+  const char* password = CtxArgString(ctx, 3);
+  const uint32_t error = encrypt
+                             ? EncryptFile(source, destination, password, c.algorithm, c.format)
+                             : DecryptFile(source, destination, password, c.algorithm, c.format);
+  if (error && error != kSilentFailure) RecordError(CtxInstance(ctx), error);
+  CtxSetBool(ctx, error == 0 ? 1 : 0);
+  return 1;
+}
+
+}  // namespace
 
 extern "C" {
 
 // fCrypte / fCrypt
-int TVSTD_CALL CRYPT_bfCrypte(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 3) return 0;
-  return 0;
-}
+int TVSTD_CALL CRYPT_bfCrypte(TvCallContext* ctx) { return FileRoutine(ctx, true); }
 
 // fDécrypte / fUncrypt
-int TVSTD_CALL CRYPT_bfDecrypte(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 3) return 0;
-  return 0;
-}
+int TVSTD_CALL CRYPT_bfDecrypte(TvCallContext* ctx) { return FileRoutine(ctx, false); }
 
 // Crypte / Crypt
-int TVSTD_CALL CRYPT_bCrypte(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 3) return 0;
-  return 0;
-}
+int TVSTD_CALL CRYPT_bCrypte(TvCallContext* ctx) { return StringRoutine(ctx, true); }
 
 // Décrypte / Unrypt
-int TVSTD_CALL CRYPT_bDecrypte(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 3) return 0;
-  return 0;
-}
+int TVSTD_CALL CRYPT_bDecrypte(TvCallContext* ctx) { return StringRoutine(ctx, false); }
 
 // CrypteMsgErreur / CryptMsgError
 int TVSTD_CALL CRYPT_bCrypteMsgErreur(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (CtxOverload(ctx) != 0) return 0;
+  const TvInstanceRecord* inst = CtxInstance(ctx);
+  const uint32_t* state = State(inst);
+  if (!state || *state == 0) return CtxSetString(ctx, "", 0);
+  char text[kMessageWorkSize + 1];
+  LoadMessage(inst, CtxStringModule(ctx), text, sizeof text, static_cast<int>(*state));
+  return CtxSetString(ctx, text);
 }
 
 }  // extern "C"

@@ -1,0 +1,287 @@
+// Win32 primitives of the file layer: the kernel's file, directory, volume and
+// time services, and the network connection of a share for disk queries.
+#include <direct.h>
+#include <windows.h>
+#include <winnetwk.h>
+
+#include <cstring>
+#include <vector>
+
+#include "fileio/os.h"
+
+namespace tvstd::fsos {
+namespace {
+
+HANDLE H(OsHandle h) { return reinterpret_cast<HANDLE>(h); }
+
+uint32_t LastCode() {
+  DWORD e = GetLastError();
+  return e ? static_cast<uint32_t>(e) : 31u;
+}
+
+uint32_t Check(BOOL ok) { return ok ? kErrNone : LastCode(); }
+
+uint64_t Join(const FILETIME& ft) {
+  return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+FILETIME Split(uint64_t value) {
+  FILETIME ft;
+  ft.dwLowDateTime = static_cast<DWORD>(value);
+  ft.dwHighDateTime = static_cast<DWORD>(value >> 32);
+  return ft;
+}
+
+void FromFind(const WIN32_FIND_DATAA& w, FindData* out) {
+  out->attributes = w.dwFileAttributes;
+  out->lastWriteTime = Join(w.ftLastWriteTime);
+  out->size = (static_cast<uint64_t>(w.nFileSizeHigh) << 32) | w.nFileSizeLow;
+  out->name = w.cFileName;
+  out->shortName = w.cAlternateFileName;
+}
+
+}  // namespace
+
+uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
+  DWORD access = 0, share = 0;
+  if (mode & kFileRead) access |= GENERIC_READ;
+  if (mode & kFileWrite) access |= GENERIC_WRITE;
+  if (mode & (kFileShareRead | kFileShareAll)) share |= FILE_SHARE_READ;
+  if (mode & (kFileShareWrite | kFileShareAll)) share |= FILE_SHARE_WRITE;
+  SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, FALSE};
+  HANDLE h =
+      CreateFileA(path, access, share, &sa, (mode & kFileMustExist) ? OPEN_EXISTING : CREATE_ALWAYS,
+                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    *out = kNoOsHandle;
+    return LastCode();
+  }
+  *out = reinterpret_cast<OsHandle>(h);
+  return kErrNone;
+}
+
+uint32_t Close(OsHandle h) { return Check(CloseHandle(H(h))); }
+
+uint32_t Read(OsHandle h, void* buffer, uint32_t count, uint32_t* done) {
+  DWORD n = 0;
+  BOOL ok = ReadFile(H(h), buffer, count, &n, nullptr);
+  *done = n;
+  return Check(ok);
+}
+
+uint32_t Write(OsHandle h, const void* buffer, uint32_t count, uint32_t* done) {
+  DWORD n = 0;
+  BOOL ok = WriteFile(H(h), buffer, count, &n, nullptr);
+  *done = n;
+  return Check(ok);
+}
+
+uint32_t Seek(OsHandle h, int64_t offset, int origin, uint64_t* position) {
+  LARGE_INTEGER distance, result;
+  distance.QuadPart = offset;
+  DWORD method = origin == 0 ? FILE_BEGIN : origin == 1 ? FILE_CURRENT : FILE_END;
+  if (!SetFilePointerEx(H(h), distance, &result, method)) return LastCode();
+  *position = static_cast<uint64_t>(result.QuadPart);
+  return kErrNone;
+}
+
+uint32_t Lock(OsHandle h, uint32_t offset, uint32_t length) {
+  return Check(LockFile(H(h), offset, 0, length, 0));
+}
+
+uint32_t Unlock(OsHandle h, uint32_t offset, uint32_t length) {
+  return Check(UnlockFile(H(h), offset, 0, length, 0));
+}
+
+uint32_t SetEnd(OsHandle h) { return Check(SetEndOfFile(H(h))); }
+uint32_t Flush(OsHandle h) { return Check(FlushFileBuffers(H(h))); }
+
+uint32_t Size(OsHandle h, uint64_t* size) {
+  LARGE_INTEGER value;
+  if (!GetFileSizeEx(H(h), &value)) return LastCode();
+  *size = static_cast<uint64_t>(value.QuadPart);
+  return kErrNone;
+}
+
+uint32_t GetWriteTime(OsHandle h, uint64_t* fileTime) {
+  FILETIME write;
+  if (!GetFileTime(H(h), nullptr, nullptr, &write)) return LastCode();
+  *fileTime = Join(write);
+  return kErrNone;
+}
+
+uint32_t SetWriteTime(OsHandle h, uint64_t fileTime) {
+  FILETIME write = Split(fileTime);
+  return Check(SetFileTime(H(h), nullptr, nullptr, &write));
+}
+
+uint32_t Delete(const char* path) { return Check(DeleteFileA(path)); }
+uint32_t Rename(const char* oldPath, const char* newPath) {
+  return Check(MoveFileA(oldPath, newPath));
+}
+uint32_t Copy(const char* source, const char* destination) {
+  return Check(CopyFileA(source, destination, FALSE));
+}
+
+uint32_t GetAttributes(const char* path, uint32_t* attributes) {
+  DWORD a = GetFileAttributesA(path);
+  if (a == INVALID_FILE_ATTRIBUTES) return LastCode();
+  *attributes = a;
+  return kErrNone;
+}
+
+uint32_t SetAttributes(const char* path, uint32_t attributes) {
+  return Check(SetFileAttributesA(path, attributes));
+}
+
+uint32_t CreateDir(const char* path) { return Check(CreateDirectoryA(path, nullptr)); }
+uint32_t RemoveDir(const char* path) { return Check(RemoveDirectoryA(path)); }
+
+uint32_t Status(const char* path, PathStatus* out) {
+  WIN32_FILE_ATTRIBUTE_DATA d;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &d)) return LastCode();
+  out->creationTime = Join(d.ftCreationTime);
+  out->lastAccessTime = Join(d.ftLastAccessTime);
+  out->lastWriteTime = Join(d.ftLastWriteTime);
+  out->size = (static_cast<uint64_t>(d.nFileSizeHigh) << 32) | d.nFileSizeLow;
+  out->attributes = d.dwFileAttributes;
+  return kErrNone;
+}
+
+uint32_t SetTimes(const char* path, uint64_t creation, uint64_t lastAccess, uint64_t lastWrite) {
+  HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                         nullptr);
+  if (h == INVALID_HANDLE_VALUE) return LastCode();
+  FILETIME c = Split(creation), a = Split(lastAccess), w = Split(lastWrite);
+  uint32_t code = Check(SetFileTime(h, &c, &a, &w));
+  CloseHandle(h);
+  return code;
+}
+
+uint32_t FindFirst(const char* pattern, FindData* out, SearchHandle* search) {
+  WIN32_FIND_DATAA w;
+  HANDLE h = FindFirstFileA(pattern, &w);
+  if (h == INVALID_HANDLE_VALUE) {
+    *search = 0;
+    return LastCode();
+  }
+  FromFind(w, out);
+  *search = reinterpret_cast<SearchHandle>(h);
+  return kErrNone;
+}
+
+uint32_t FindNext(SearchHandle search, FindData* out) {
+  WIN32_FIND_DATAA w;
+  if (!FindNextFileA(reinterpret_cast<HANDLE>(search), &w)) return LastCode();
+  FromFind(w, out);
+  return kErrNone;
+}
+
+void FindClose(SearchHandle search) { ::FindClose(reinterpret_cast<HANDLE>(search)); }
+
+uint32_t VolumeLabel(const char* root, std::string* label) {
+  char name[MAX_PATH + 1] = {};
+  if (!GetVolumeInformationA(root, name, sizeof name, nullptr, nullptr, nullptr, nullptr, 0))
+    return LastCode();
+  *label = name;
+  return kErrNone;
+}
+
+uint32_t DiskFree(const char* root, uint32_t figures[4]) {
+  DWORD spc = 0, bps = 0, freeClusters = 0, total = 0;
+  if (!GetDiskFreeSpaceA(root, &spc, &bps, &freeClusters, &total)) return LastCode();
+  figures[0] = spc;
+  figures[1] = bps;
+  figures[2] = freeClusters;
+  figures[3] = total;
+  return kErrNone;
+}
+
+uint32_t ConnectShare(const char* drive, const char* share, const char* password) {
+  NETRESOURCEA nr{};
+  nr.dwType = RESOURCETYPE_DISK;
+  std::vector<char> local(drive, drive + std::strlen(drive) + 1);
+  std::vector<char> remote(share, share + std::strlen(share) + 1);
+  nr.lpLocalName = local.data();
+  nr.lpRemoteName = remote.data();
+  DWORD rc = WNetAddConnection2A(&nr, password, nullptr, 0);
+  return rc == NO_ERROR ? kErrNone : static_cast<uint32_t>(rc);
+}
+
+void DisconnectShare(const char* drive) { WNetCancelConnection2A(drive, 0, TRUE); }
+
+uint32_t LogicalDrives() { return GetLogicalDrives(); }
+
+bool DriveRootExists(char letter) {
+  char root[4] = {letter, ':', '\\', '\0'};
+  return GetDriveTypeA(root) != DRIVE_NO_ROOT_DIR;
+}
+
+int CurrentDrive() { return _getdrive(); }
+
+uint32_t SetCurrentDrive(int drive) { return _chdrive(drive) == 0 ? kErrNone : kErrInvalidDrive; }
+
+uint32_t CurrentDir(int drive, std::string* out) {
+  char buffer[MAX_PATH + 1];
+  if (!_getdcwd(drive, buffer, sizeof buffer)) return kErrInvalidDrive;
+  *out = buffer;
+  return kErrNone;
+}
+
+uint32_t FullPath(const char* path, std::string* out) {
+  char buffer[MAX_PATH + 1];
+  char* file = nullptr;
+  DWORD n = GetFullPathNameA(path, sizeof buffer, buffer, &file);
+  if (n == 0) return LastCode();
+  if (n >= sizeof buffer) return kErrFilenameTooLong;
+  *out = buffer;
+  return kErrNone;
+}
+
+bool NativePath(const char* path, std::string* out) {
+  *out = path;
+  return true;
+}
+
+bool UtcToLocal(uint64_t fileTime, LocalDateTime* out) {
+  FILETIME utc = Split(fileTime), local;
+  SYSTEMTIME st;
+  if (!FileTimeToLocalFileTime(&utc, &local) || !FileTimeToSystemTime(&local, &st)) return false;
+  *out = LocalDateTime{st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond};
+  return true;
+}
+
+bool LocalToUtc(const LocalDateTime& value, uint64_t* fileTime) {
+  SYSTEMTIME st{};
+  st.wYear = value.year;
+  st.wMonth = value.month;
+  st.wDay = value.day;
+  st.wHour = value.hour;
+  st.wMinute = value.minute;
+  st.wSecond = value.second;
+  FILETIME local, utc;
+  if (!SystemTimeToFileTime(&st, &local) || !LocalFileTimeToFileTime(&local, &utc)) return false;
+  *fileTime = Join(utc);
+  return true;
+}
+
+uint32_t TempDir(std::string* out) {
+  char buffer[MAX_PATH + 2];
+  DWORD n = GetTempPathA(sizeof buffer, buffer);
+  if (n == 0) return LastCode();
+  if (n >= sizeof buffer) return kErrFilenameTooLong;
+  *out = buffer;
+  return kErrNone;
+}
+
+uint32_t TempFile(const char* directory, const char* prefix, std::string* out) {
+  char buffer[MAX_PATH + 1];
+  if (!GetTempFileNameA(directory, prefix, 0, buffer)) return LastCode();
+  *out = buffer;
+  return kErrNone;
+}
+
+uint32_t SuppressCriticalErrors() { return SetErrorMode(SEM_FAILCRITICALERRORS); }
+void RestoreErrorMode(uint32_t previous) { SetErrorMode(previous); }
+
+}  // namespace tvstd::fsos

@@ -1,0 +1,152 @@
+// Registry operations; see registry.h.
+#include "registry/registry.h"
+
+#include "registry/path.h"
+
+namespace tvstd::registry {
+
+ValueRead ReadValue(Store& store, std::string_view path, std::string_view name) {
+  ValueRead out;
+  const RegistryPath p = SplitRegistryPath(path);
+  auto key = store.Open(p.root, p.subpath, kQuery);
+  if (!key) return out;
+  uint32_t size = 0;
+  out.ok = key->QueryValue(name, out.type, size, &out.data);
+  if (!out.ok) out = ValueRead{};
+  return out;
+}
+
+ValueRead ReadValueAt(Store& store, std::string_view path, uint32_t index) {
+  ValueRead out;
+  const RegistryPath p = SplitRegistryPath(path);
+  auto key = store.Open(p.root, p.subpath, kQuery | kEnumerate);
+  if (!key) return out;
+  uint32_t size = 0;
+  if (index == 0) {
+    // A key without a default value still answers: an empty text.
+    if (!key->QueryValue("", out.type, size, &out.data)) {
+      out.type = kRegSz;
+      out.data.clear();
+    }
+    out.ok = true;
+    return out;
+  }
+  std::string name;
+  if (!key->ValueName(index - 1, name)) return out;
+  out.ok = key->QueryValue(name, out.type, size, &out.data);
+  if (!out.ok) out = ValueRead{};
+  return out;
+}
+
+bool WriteValue(Store& store, std::string_view path, std::string_view name, uint32_t type,
+                const uint8_t* data, size_t size) {
+  const RegistryPath p = SplitRegistryPath(path);
+  auto key = store.Open(p.root, p.subpath, kSetValue);
+  return key && key->SetValue(name, type, data, size);
+}
+
+bool WriteValueAt(Store& store, std::string_view path, uint32_t index, uint32_t type,
+                  const uint8_t* data, size_t size) {
+  const RegistryPath p = SplitRegistryPath(path);
+  auto key = store.Open(p.root, p.subpath, kQuery | kSetValue | kEnumerate);
+  if (!key) return false;
+  std::string name;
+  if (index > 0 && !key->ValueName(index - 1, name)) return false;
+  return key->SetValue(name, type, data, size);
+}
+
+std::string FirstSubKey(Store& store, std::string_view path) {
+  const RegistryPath p = SplitRegistryPath(path);
+  auto key = store.Open(p.root, p.subpath, kEnumerate);
+  std::string name;
+  if (!key || !key->SubkeyName(0, name)) return {};
+  return FullKeyPath(p, name);
+}
+
+std::string NextKey(Store& store, std::string_view fullKeyPath) {
+  const RegistryPath p = SplitRegistryPath(fullKeyPath);
+  RegistryPath parent{p.root, {}};
+  std::string own = p.subpath;
+  if (const size_t cut = p.subpath.rfind('\\'); cut != std::string::npos) {
+    parent.subpath = p.subpath.substr(0, cut);
+    own = p.subpath.substr(cut + 1);
+  }
+  auto key = store.Open(parent.root, parent.subpath, kEnumerate);
+  if (!key) return {};
+  std::string name;
+  for (uint32_t i = 0; key->SubkeyName(i, name); ++i) {
+    if (name == own) {
+      std::string next;
+      if (!key->SubkeyName(i + 1, next)) return {};
+      return FullKeyPath(parent, next);
+    }
+  }
+  return std::string(kRootNames[static_cast<int>(parent.root)]) + "\\" + parent.subpath + "\\";
+}
+
+bool DeleteKeyTree(Store& store, std::string_view path) {
+  for (;;) {
+    const std::string child = FirstSubKey(store, path);
+    if (child.empty()) break;
+    if (!DeleteKeyTree(store, child)) return false;
+  }
+  const RegistryPath p = SplitRegistryPath(path);
+  return store.DeleteKey(p.root, p.subpath);
+}
+
+bool CreateKey(Store& store, std::string_view path) {
+  const RegistryPath p = SplitRegistryPath(path);
+  bool created = false;
+  return store.Create(p.root, p.subpath, "Toto", created) && created;
+}
+
+bool ValueExists(Store& store, std::string_view path, std::string_view name) {
+  const RegistryPath p = SplitRegistryPath(path);
+  auto key = store.Open(p.root, p.subpath, kQuery);
+  uint32_t type = 0, size = 0;
+  return key && key->QueryValue(name, type, size, nullptr);
+}
+
+bool ValueExistsAt(Store& store, std::string_view path, uint32_t index) {
+  const RegistryPath p = SplitRegistryPath(path);
+  auto key = store.Open(p.root, p.subpath, kQuery | kEnumerate);
+  if (!key) return false;
+  if (index == 0) return true;
+  std::string name;
+  uint32_t type = 0, size = 0;
+  return key->ValueName(index - 1, name) && key->QueryValue(name, type, size, nullptr);
+}
+
+ReadResult InterpretValue(const ValueRead& v) {
+  ReadResult r;
+  if (!v.ok) return r;
+  const auto& d = v.data;
+  switch (v.type) {
+    case kRegSz: {
+      size_t n = 0;
+      while (n < d.size() && d[n] != 0) ++n;
+      r.text.assign(d.begin(), d.begin() + static_cast<std::ptrdiff_t>(n));
+      break;
+    }
+    case kRegExpandSz:
+    case kRegBinary:
+    case kRegMultiSz: r.text.assign(d.begin(), d.end()); break;
+    case kRegDword:
+    case kRegDwordBigEndian: {
+      uint8_t b[4] = {0, 0, 0, 0};
+      for (size_t i = 0; i < 4 && i < d.size(); ++i) b[i] = d[i];
+      uint32_t u =
+          v.type == kRegDword
+              ? (uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24)
+              : (uint32_t{b[3]} | uint32_t{b[2]} << 8 | uint32_t{b[1]} << 16 |
+                 uint32_t{b[0]} << 24);
+      r.isLong = true;
+      r.number = static_cast<int32_t>(u);
+      break;
+    }
+    default: break;
+  }
+  return r;
+}
+
+}  // namespace tvstd::registry

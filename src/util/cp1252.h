@@ -1,0 +1,16 @@
+// The ANSI code page of the component's texts (Windows-1252) against UTF-16,
+// for the file formats that store UTF-16 (version resources, shell links).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tvstd::util {
+
+// '?' for a character the code page cannot show.
+char Cp1252FromUtf16(uint16_t c);
+uint16_t Cp1252ToUtf16(unsigned char c);
+std::u16string Cp1252ToUtf16(std::string_view text);
+
+}  // namespace tvstd::util
