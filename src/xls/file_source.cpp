@@ -1,7 +1,5 @@
-// File-backed byte source.
-#include <cstdio>
-#include <sys/stat.h>
-
+// File-backed byte source over the file access layer.
+#include "fileio/fileio.h"
 #include "xls/byte_source.h"
 
 namespace tvstd::xls {
@@ -9,41 +7,47 @@ namespace {
 
 class FileSource : public ByteSource {
  public:
-  FileSource(std::FILE* f, uint64_t size) : f_(f), size_(size) {}
-  ~FileSource() override { std::fclose(f_); }
+  FileSource(FileHandle h, uint32_t size) : h_(h), size_(size) {}
+  ~FileSource() override {
+    FileClose(h_);
+    FileLayerTerm();
+  }
   uint64_t Size() const override { return size_; }
   bool ReadAt(uint64_t offset, void* buffer, size_t count) override {
     if (offset > size_ || count > size_ - offset) return false;
     if (count == 0) return true;
-    if (std::fseek(f_, static_cast<long>(offset), SEEK_SET) != 0) return false;
-    return std::fread(buffer, 1, count, f_) == count;
+    if (offset > 0x7FFFFFFF) return false;
+    if (!FileSeek(h_, static_cast<int32_t>(offset), 0)) return false;
+    return FileRead(h_, buffer, static_cast<uint32_t>(count));
   }
 
  private:
-  std::FILE* f_;
-  uint64_t size_;
+  FileHandle h_;
+  uint32_t size_;
 };
 
 }  // namespace
 
 std::unique_ptr<ByteSource> OpenFileSource(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return nullptr;
-  if (std::fseek(f, 0, SEEK_END) != 0) {
-    std::fclose(f);
+  // The source holds a layer reference for its life, as a FileStream does.
+  FileLayerInit();
+  FileHandle h = kNoFileHandle;
+  uint32_t size = 0;
+  if (!FileOpen(path.c_str(), kFileRead | kFileShareRead, &h)) {
+    FileLayerTerm();
     return nullptr;
   }
-  long end = std::ftell(f);
-  if (end < 0) {
-    std::fclose(f);
+  if (!FileGetSize(h, &size)) {
+    FileClose(h);
+    FileLayerTerm();
     return nullptr;
   }
-  return std::make_unique<FileSource>(f, static_cast<uint64_t>(end));
+  return std::make_unique<FileSource>(h, size);
 }
 
 bool PathExists(const std::string& path) {
-  struct stat st;
-  return !path.empty() && ::stat(path.c_str(), &st) == 0;
+  uint32_t attributes = 0;
+  return !path.empty() && FileGetAttributes(path.c_str(), &attributes);
 }
 
 }  // namespace tvstd::xls

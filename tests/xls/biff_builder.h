@@ -144,7 +144,7 @@ class Records {
   Records& Blank(uint16_t row, uint16_t col, uint16_t xf = 15) {
     Bytes b;
     Cell(b, row, col, xf);
-    return Raw(v_ == Biff::k8 || v_ == Biff::k5 ? 0x0201 : 0x0201, b);
+    return Raw(0x0201, b);
   }
   Records& Number(uint16_t row, uint16_t col, double v, uint16_t xf = 15) {
     Bytes b;
@@ -158,12 +158,13 @@ class Records {
     Put32(b, rk);
     return Raw(0x027E, b);
   }
-  Records& MulRk(uint16_t row, uint16_t firstCol, const std::vector<uint32_t>& rks,
-                 uint16_t xf = 15) {
+  // Entries of {XF, RK value}.
+  Records& MulRk(uint16_t row, uint16_t firstCol,
+                 const std::vector<std::pair<uint16_t, uint32_t>>& rks) {
     Bytes b;
     Put16(b, row);
     Put16(b, firstCol);
-    for (uint32_t rk : rks) {
+    for (const auto& [xf, rk] : rks) {
       Put16(b, xf);
       Put32(b, rk);
     }

@@ -74,7 +74,7 @@ TEST(BiffRecords, CellsOfEveryKind) {
       .Formula(1, 11, SpecialResult(0))  // no STRING follows: empty text
       .Formula(1, 12, SpecialResult(3))  // an empty result counts as the number 0
       .Blank(1, 13)
-      .MulRk(1, 14, {0x3FF00000, 0x00000643})
+      .MulRk(1, 14, {{15, 0x3FF00000}, {15, 0x00000643}})
       .Eof();
   Loaded l(r.bytes());
   ASSERT_TRUE(l.ok) << l.book.ErrorText();
