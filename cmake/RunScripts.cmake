@@ -3,6 +3,8 @@
 # first line may carry options for tvhost: "// args: --lang en".
 file(GLOB scripts ${SCRIPTS}/*.tl)
 file(MAKE_DIRECTORY ${WORK})
+# Scripts write registry keys: natively into a database of their own.
+set(ENV{TVSTD_REGISTRY} ${WORK}/registry.db)
 set(failed "")
 set(count 0)
 foreach(script IN LISTS scripts)
