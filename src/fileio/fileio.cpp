@@ -511,6 +511,7 @@ bool DriveSetCurrent(int drive) {
 bool DriveCurrentDir(int drive, char* buffer, size_t size) {
   if (!buffer || !size) return false;
   std::string dir;
+  CriticalErrorScope quiet;
   if (!Done(fsos::CurrentDir(drive, &dir))) return false;
   if (dir.size() + 1 > size) return Done(kErrInvalidParameter);
   CopyText(buffer, size, dir.c_str());
