@@ -659,8 +659,10 @@ bool Session::Call(const Node& n, Value* out) {
     for (size_t k = 0; k < count; ++k)
       if (values[k].kind == Value::Unbound) return Fail("unknown name " + n.args[k].name);
     std::string kinds;
-    for (size_t k = 0; k < count; ++k)
-      kinds += (k ? ", " : "") + std::string(KindName(values[k].kind));
+    for (size_t k = 0; k < count; ++k) {
+      if (k) kinds += ", ";
+      kinds += KindName(values[k].kind);
+    }
     return Fail(n.name + ": no overload takes " + (count ? "(" + kinds + ")" : "no arguments"));
   }
   const TvSignature& sig = f.signatures[best];

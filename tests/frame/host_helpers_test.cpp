@@ -114,7 +114,7 @@ TEST(HostRates, TableAndSetting) {
   // then the two default currencies.
   const size_t a = sizeof(tv_addr_t);
   EXPECT_EQ(offsetof(RateTable, count), 2 * a);
-  EXPECT_EQ(offsetof(RateTable, defaultDisplay), 2 * a + 6);
+  EXPECT_EQ(offsetof(RateTable, defaultView), 2 * a + 6);
   EXPECT_EQ(offsetof(RateTable, defaultMemory), 2 * a + 8);
 
   InitRateTable(nullptr, nullptr);

@@ -402,7 +402,8 @@ std::string Overloads(const TvFunctionEntry& e) {
     out += std::to_string(s.result) + "(";
     for (int p = 0; p < (s.count & 0x7F); ++p) {
       std::snprintf(hex, sizeof hex, "%02X", s.params[p].code);
-      out += (p ? "," : "") + std::string(hex);
+      if (p) out += ',';
+      out += hex;
     }
     out += ")";
     if (s.count & 0x80) out += '*';
