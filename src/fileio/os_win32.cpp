@@ -341,11 +341,29 @@ uint32_t TempDir(std::string* out) {
   return kErrNone;
 }
 
+// The system makes the name from a number that this process moves on at each
+// call, and creating the file with CREATE_NEW reserves it: two calls never
+// give the same name, even when the first file was deleted at once.
 uint32_t TempFile(const char* directory, const char* prefix, std::string* out) {
+  static LONG counter = 0;
+  DWORD start = GetTickCount() + static_cast<DWORD>(InterlockedIncrement(&counter)) * 7919u +
+                GetCurrentProcessId() * 31u;
   char buffer[MAX_PATH + 1];
-  if (!GetTempFileNameA(directory, prefix, 0, buffer)) return LastCode();
-  *out = buffer;
-  return kErrNone;
+  for (DWORD i = 0; i < 0x10000; ++i) {
+    UINT unique = (start + i) & 0xFFFF;
+    if (!unique) continue;
+    if (!GetTempFileNameA(directory, prefix, unique, buffer)) return LastCode();
+    HANDLE h =
+        CreateFileA(buffer, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      CloseHandle(h);
+      *out = buffer;
+      return kErrNone;
+    }
+    DWORD e = GetLastError();
+    if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) return e ? e : 31u;
+  }
+  return kErrFileExists;
 }
 
 uint32_t SuppressCriticalErrors() { return SetErrorMode(SEM_FAILCRITICALERRORS); }
