@@ -104,7 +104,9 @@ TEST(SystemEngine, ProgramNamesMatchWholePathsOnlyWhenTheyHaveOne) {
   EXPECT_TRUE(winsvc::ProgramRunning("TVSTD-SLEEPER", ps));
   EXPECT_TRUE(winsvc::ProgramRunning("/usr/bin/tvstd-sleeper", ps));
   EXPECT_TRUE(winsvc::ProgramRunning("NOTEPAD.EXE", ps));
-  EXPECT_FALSE(winsvc::ProgramRunning("c:\\notepad.exe", ps));
+  // A snapshot that names programs without their path (as NT's does) is
+  // matched on the last part of a name given with one.
+  EXPECT_TRUE(winsvc::ProgramRunning("c:\\tools\\notepad.exe", ps));
   EXPECT_FALSE(winsvc::ProgramRunning("explorer", ps));
 }
 
@@ -239,11 +241,16 @@ TEST_F(SystemRoutines, ActivationAndFocusReturnThePreviousWindow) {
   ASSERT_EQ(title.Call(API_bFenTitre), 1);
   EXPECT_EQ(title.String(), "TvStd B");
 
+  DeskCreateParams p;
+  p.className = "TvstdSystemTest";
+  p.parent = b;
+  p.style = kWsChild;
+  DeskWnd field = DeskCreateWindow(p);
   DeskSetFocus(b);
   Frame focus(0);
-  ASSERT_EQ(focus.Int(static_cast<int64_t>(a)).Call(API_bDonneFocus), 1);
+  ASSERT_EQ(focus.Int(static_cast<int64_t>(field)).Call(API_bDonneFocus), 1);
   EXPECT_EQ(focus.HandleResult(), b);
-  EXPECT_EQ(DeskGetFocus(), a);
+  EXPECT_EQ(DeskGetFocus(), field);
 }
 
 TvLResult TVSTD_CALL MdiAnswer(tv_addr_t w, uint32_t m, TvWParam wp, TvLParam lp) {
