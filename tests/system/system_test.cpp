@@ -396,28 +396,28 @@ TEST_F(SystemRoutines, TheKeptDeviceContextIsReplacedAndReleased) {
   Frame first(0);
   ASSERT_EQ(first.Int(static_cast<int64_t>(a)).Call(API_bSysRecupereDC), 1);
   EXPECT_NE(first.HandleResult(), 0u);
-  EXPECT_EQ(first.Instance().sysDC, first.HandleResult());
-  EXPECT_EQ(first.Instance().sysDCWindow, a);
+  EXPECT_EQ(tv_addr_t{first.Instance().sysDC}, first.HandleResult());
+  EXPECT_EQ(tv_addr_t{first.Instance().sysDCWindow}, a);
 
   Frame second(0);
   second.Instance() = first.Instance();
   ASSERT_EQ(second.Int(static_cast<int64_t>(b)).Call(API_bSysRecupereDC), 1);
-  EXPECT_EQ(second.Instance().sysDCWindow, b);
+  EXPECT_EQ(tv_addr_t{second.Instance().sysDCWindow}, b);
   // The first context went back to the system with the second call.
   EXPECT_FALSE(sys::ReleaseDC(a, first.HandleResult()));
 
   Frame release(0);
   release.Instance() = second.Instance();
   ASSERT_EQ(release.Call(API_bSysLibereDC), 1);
-  EXPECT_EQ(release.Instance().sysDC, 0u);
-  EXPECT_EQ(release.Instance().sysDCWindow, 0u);
+  EXPECT_EQ(tv_addr_t{release.Instance().sysDC}, 0u);
+  EXPECT_EQ(tv_addr_t{release.Instance().sysDCWindow}, 0u);
   EXPECT_FALSE(sys::ReleaseDC(b, second.HandleResult()));
 
   // The release hook gives back what an instance still holds.
   Frame kept(0);
   ASSERT_EQ(kept.Int(static_cast<int64_t>(a)).Call(API_bSysRecupereDC), 1);
   SystemModuleRelease(&kept.Instance());
-  EXPECT_EQ(kept.Instance().sysDC, 0u);
+  EXPECT_EQ(tv_addr_t{kept.Instance().sysDC}, 0u);
   EXPECT_FALSE(sys::ReleaseDC(a, kept.HandleResult()));
 }
 
