@@ -372,6 +372,12 @@ const char* KindName(Value::Kind k) {
   return "?";
 }
 
+std::string WithArticle(Value::Kind k) {
+  std::string name = KindName(k);
+  if (k == Value::None) return name;
+  return (name[0] == 'i' || name[0] == 'u' ? "an " : "a ") + name;
+}
+
 // Conversions a value needs to reach a declared parameter code; -1 when it
 // cannot reach it.
 int Cost(Value::Kind k, uint8_t code) {
@@ -565,7 +571,10 @@ bool Session::Eval(const Node& n, Value* out) {
         return true;
       }
       auto c = constantIndex_.find(key);
-      if (c == constantIndex_.end()) return Fail("unknown name " + n.name);
+      if (c == constantIndex_.end()) {
+        if (functionIndex_.count(key)) return Fail(n.name + " is a function: call it with ( )");
+        return Fail("unknown name " + n.name);
+      }
       const TvConstant& k = constants_[c->second];
       *out = Value{};
       if (k.type == 12) {
@@ -585,7 +594,7 @@ bool Session::Eval(const Node& n, Value* out) {
         out->r = -out->r;
         out->literal.clear();
       } else {
-        return Fail(std::string("cannot negate a ") + KindName(out->kind));
+        return Fail("cannot negate " + WithArticle(out->kind));
       }
       return true;
     }
@@ -605,7 +614,7 @@ bool Session::Eval(const Node& n, Value* out) {
         out->r = (a.kind == Value::Int ? static_cast<double>(a.i) : a.r) +
                  (b.kind == Value::Int ? static_cast<double>(b.i) : b.r);
       } else {
-        return Fail(std::string("cannot add a ") + KindName(a.kind) + " and a " + KindName(b.kind));
+        return Fail("cannot add " + WithArticle(a.kind) + " and " + WithArticle(b.kind));
       }
       return true;
     }

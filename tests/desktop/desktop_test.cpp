@@ -170,14 +170,15 @@ TEST_F(Desktop, PostedMessagesWaitInTheQueueUntilPeekedAndDispatched) {
   EXPECT_FALSE(DeskPeekMessage(&m, 0, kWmUser, kWmUser + 0xFF, false));
 }
 
-TEST_F(Desktop, DispatchingPendingMessagesStopsAtQuitAndLeavesItQueued) {
+TEST_F(Desktop, QuitComesOutLastAndDispatchingPendingMessagesLeavesItQueued) {
   DeskWnd w = Make();
   DeskPostMessage(w, kWmUser + 1, 1, 0);
   DeskPostQuitMessage(3);
   DeskPostMessage(w, kWmUser + 2, 2, 0);
   DeskDispatchPending();
-  ASSERT_EQ(g_seen.size(), 1u);
+  ASSERT_EQ(g_seen.size(), 2u);
   EXPECT_EQ(g_seen[0].message, kWmUser + 1u);
+  EXPECT_EQ(g_seen[1].message, kWmUser + 2u);
   DeskMsg m;
   ASSERT_TRUE(DeskPeekMessage(&m, 0, kWmQuit, kWmQuit, true));
   EXPECT_EQ(m.message, kWmQuit);
