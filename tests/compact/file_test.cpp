@@ -310,6 +310,17 @@ TEST_F(CompactFileTest, LockedFirstByteReadsAsM) {
     FileHandle holder;
     ASSERT_TRUE(FileOpen(src.c_str(), kFileRead | kFileWrite | kFileShareAll, &holder));
     ASSERT_TRUE(FileLock(holder, 0, 1));
+    {
+      FileHandle probe;
+      ASSERT_TRUE(FileOpen(src.c_str(), kFileRead | kFileShareAll, &probe));
+      uint8_t b;
+      bool readable = FileRead(probe, &b, 1);
+      FileClose(probe);
+      if (readable) {
+        FileClose(holder);
+        GTEST_SKIP() << "byte-range locks do not bind other handles of the same process here";
+      }
+    }
     EXPECT_EQ(CompactFile(src.c_str(), packed.c_str()), kCompactOk);
     FileUnlock(holder, 0, 1);
     FileClose(holder);
