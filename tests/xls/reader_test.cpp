@@ -90,7 +90,7 @@ TEST(BiffRecords, SharedStringsJoinedAcrossContinueRecords) {
   // that change width at the cut all come back whole, and so do the ones after.
   std::vector<Text> strings = {
       u"a fairly long narrow string cut more than once",
-      u"\u0100\u0101 wide text \u20AC that is cut too",
+      u"\u4E2D\u6587 wide text \u20AC that is cut too",
       u"narrow start then \u20AC wide",
       u"after",
   };
