@@ -107,7 +107,21 @@ TEST_F(XlsFunctions, FixturesReadBack) {
       {"biff3_plain.xls", 3, {"Jour", "Nombre"}, {3, 2}, {{"02/01/1900", "42"}, {"01/03/1900", "1"}}},
       {"biff4_plain.xls", 4, {"Heure"}, {4}, {{"12:00:00"}, {"06:00:00"}}},
   };
-  for (const Expected& e : cases) {
+  // Written by an independent writer (see make_xlwt.py beside the fixtures).
+  const std::vector<const char*> xlwtTitles = {"Entier", "D\xE9" "cimal", "Texte", "Date",
+                                               "Heure",  "Bool\xE9" "en", "Mixte", "Vide"};
+  const std::vector<std::vector<const char*>> xlwtRows = {
+      {"42", "3.25", "\xC9t\xE9", "01/01/2000", "12:00:00", "1", "1", ""},
+      {"-7", "-0.5", "\x80uro", "31/12/1999", "18:30:15", "0", "deux", ""},
+      {"1000000", "0.1", longText.c_str(), "15/03/2023", "06:00:00", "1", "3", ""},
+  };
+  const Expected written[] = {
+      {"xlwt_biff8.xls", 8, xlwtTitles, {2, 2, 1, 3, 4, 2, 1, 1}, xlwtRows},
+      {"xlwt_1904.xls", 8, xlwtTitles, {2, 2, 1, 3, 4, 2, 1, 1}, xlwtRows},
+  };
+  std::vector<Expected> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), std::begin(written), std::end(written));
+  for (const Expected& e : all) {
     SCOPED_TRACE(e.fixture);
     int16_t h = Open(FixturePath(e.fixture));
     ASSERT_GE(h, 0) << Text(XLS_bxlsErreur, {-1});
