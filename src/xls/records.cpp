@@ -177,10 +177,10 @@ class Body {
 };
 
 // Reads the length, checks it, then reads the body into `in`.
-#define BEGIN(label, cond)                              \
-  Body in(ctx, label);                                  \
-  if (!ReadLength(ctx, *this)) return false;            \
-  if (!(cond)) return ctx.Fail(44, label);              \
+#define BEGIN(label, cond)                   \
+  Body in(ctx, label);                       \
+  if (!ReadLength(ctx, *this)) return false; \
+  if (!(cond)) return ctx.Fail(44, label);   \
   if (!in.Load(length_)) return false
 
 // --- BOF -------------------------------------------------------------------
@@ -479,6 +479,7 @@ class Formula34Cell : public FormulaCellBase {
     ReadFormula(in);
     return in.ok();
   }
+
  protected:
   void ReadFormula(Body& in) {
     size_t n = in.U16();
