@@ -215,6 +215,8 @@ TEST(BiffRecords, StartAndEndOfTheStream) {
        "the sheet using an older file format (such as Excel 95)."},
       {"no EOF", noEof, false, "Error while reading 2 Bytes in BIFF record"},
       {"body cut", cut, false, "Error while reading NUMBER BIFF record Data"},
+      {"BOF cut in a 2-byte field", {0x09, 0x08, 0x10, 0x00, 0x00, 0x06, 0x10}, false,
+       "Error while reading 2 Bytes in BIFF record"},
       {"unknown records kept", unknownInside, true, ""},
       {"unknown record cut", unknownCut, false, "Error while reading Unknown BIFF record Data"},
       {"empty", {}, false, "File mem.xls is not an Excel File."},
