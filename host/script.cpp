@@ -234,6 +234,15 @@ class Parser {
   }
 
   bool Unary(Node* out, std::string* error) {
+    // Nesting is bounded so that no input can exhaust the stack.
+    if (++depth_ > kMaxDepth) {
+      *error = "expression nested too deeply";
+      return false;
+    }
+    struct Leave {
+      int& d;
+      ~Leave() { --d; }
+    } leave{depth_};
     if (Peek().kind != Tok::Minus) return Primary(out, error);
     ++pos_;
     Node inner;
@@ -342,9 +351,12 @@ class Parser {
     }
   }
 
+  static constexpr int kMaxDepth = 200;
+
   const Session& session_;
   const std::vector<Token>& t_;
   size_t pos_;
+  int depth_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -589,6 +601,7 @@ bool Session::Eval(const Node& n, Value* out) {
     case Node::Negate: {
       if (!Eval(n.args[0], out)) return false;
       if (out->kind == Value::Int) {
+        if (out->i == INT64_MIN) return Fail("integer overflow");
         out->i = -out->i;
       } else if (out->kind == Value::Real) {
         out->r = -out->r;
@@ -607,7 +620,7 @@ bool Session::Eval(const Node& n, Value* out) {
         out->s = a.s + b.s;
       } else if (a.kind == Value::Int && b.kind == Value::Int) {
         out->kind = Value::Int;
-        out->i = a.i + b.i;
+        if (__builtin_add_overflow(a.i, b.i, &out->i)) return Fail("integer overflow");
       } else if ((a.kind == Value::Int || a.kind == Value::Real) &&
                  (b.kind == Value::Int || b.kind == Value::Real)) {
         out->kind = Value::Real;
@@ -659,8 +672,10 @@ bool Session::Call(const Node& n, Value* out) {
     for (size_t k = 0; k < count; ++k)
       if (values[k].kind == Value::Unbound) return Fail("unknown name " + n.args[k].name);
     std::string kinds;
-    for (size_t k = 0; k < count; ++k)
-      kinds += (k ? ", " : "") + std::string(KindName(values[k].kind));
+    for (size_t k = 0; k < count; ++k) {
+      if (k) kinds += ", ";
+      kinds += KindName(values[k].kind);
+    }
     return Fail(n.name + ": no overload takes " + (count ? "(" + kinds + ")" : "no arguments"));
   }
   const TvSignature& sig = f.signatures[best];

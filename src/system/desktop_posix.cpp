@@ -526,6 +526,16 @@ DeskWnd DeskSetActiveWindow(DeskWnd window) {
   }
   if (old) DeskSendMessage(old, kWmActivate, kWaInactive, static_cast<TvLParam>(window));
   if (window) DeskSendMessage(window, kWmActivate, kWaActive, static_cast<TvLParam>(old));
+  // An activated window takes the focus unless it is minimised or already
+  // holds it in one of its children.
+  if (window && !DeskIsIconic(window)) {
+    bool focusInside;
+    {
+      std::lock_guard<std::mutex> g(d.lock);
+      focusInside = d.focus && TopLevelOf(d, d.focus) == window;
+    }
+    if (!focusInside && DeskGetActiveWindow() == window) DeskSetFocus(window);
+  }
   return old;
 }
 

@@ -110,8 +110,16 @@ std::string VersionText(const sys::VersionInfo* v, int item) {
 
 bool ProgramRunning(const std::string& name, const std::vector<sys::ProcessEntry>& processes) {
   const bool byPath = name.find_first_of(kSeparators) != std::string::npos;
-  for (const auto& p : processes)
-    if (SameIgnoringCase(name, byPath ? p.path : LastPart(p.path))) return true;
+  for (const auto& p : processes) {
+    // NT's snapshot gives the bare file name; a path could never equal it, so
+    // the last parts are compared instead.
+    const bool entryHasPath = p.path.find_first_of(kSeparators) != std::string::npos;
+    if (byPath && entryHasPath) {
+      if (SameIgnoringCase(name, p.path)) return true;
+    } else if (SameIgnoringCase(LastPart(name), LastPart(p.path))) {
+      return true;
+    }
+  }
   return false;
 }
 

@@ -12,8 +12,8 @@ std::string Utf16ToAnsi(const uint8_t* text, size_t units) {
   std::vector<wchar_t> wide(units);
   for (size_t i = 0; i < units; ++i)
     wide[i] = static_cast<wchar_t>(text[2 * i] | text[2 * i + 1] << 8);
-  int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(units), nullptr, 0,
-                              nullptr, nullptr);
+  int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(units), nullptr, 0, nullptr,
+                              nullptr);
   if (n <= 0) return std::string(units, '?');
   std::string out(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(units), out.data(), n, nullptr,

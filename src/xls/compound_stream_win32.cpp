@@ -1,6 +1,6 @@
 // Compound files read through the system's structured storage.
-#include <windows.h>
 #include <objbase.h>
+#include <windows.h>
 
 #include <vector>
 

@@ -34,11 +34,22 @@ class Body {
  public:
   Body(ReadContext& ctx, const char* label) : ctx_(ctx), label_(label) {}
 
+  // A body cut by the end of the stream is kept as far as it goes: the field
+  // that runs past the end reports the failure, as when read field by field.
   bool Load(uint16_t length) {
     seg_.resize(length);
     pos_ = 0;
-    if (length && !ctx_.stream.Read(seg_.data(), length, nullptr)) return Failed(43, label_);
+    uint32_t got = 0;
+    if (length && !ctx_.stream.Read(seg_.data(), length, &got)) {
+      seg_.resize(got);
+      truncated_ = true;
+    }
     return true;
+  }
+  // The outcome of the record: a cut body fails even when its fields fit.
+  bool Done() {
+    if (ok_ && truncated_) Failed(43, label_);
+    return ok_;
   }
   void AllowContinue() { continues_ = true; }
   bool ok() const { return ok_; }
@@ -173,14 +184,15 @@ class Body {
   size_t pos_ = 0;
   bool continues_ = false;
   bool silent_ = false;
+  bool truncated_ = false;
   bool ok_ = true;
 };
 
 // Reads the length, checks it, then reads the body into `in`.
-#define BEGIN(label, cond)                              \
-  Body in(ctx, label);                                  \
-  if (!ReadLength(ctx, *this)) return false;            \
-  if (!(cond)) return ctx.Fail(44, label);              \
+#define BEGIN(label, cond)                   \
+  Body in(ctx, label);                       \
+  if (!ReadLength(ctx, *this)) return false; \
+  if (!(cond)) return ctx.Fail(44, label);   \
   if (!in.Load(length_)) return false
 
 // --- BOF -------------------------------------------------------------------
@@ -197,7 +209,7 @@ class Bof34Record : public BofRecord {
     version_ = in.U16();
     type_ = in.U16();
     build_ = in.U16();
-    return in.ok();
+    return in.Done();
   }
 };
 
@@ -210,7 +222,7 @@ class Bof58Record : public BofRecord {
     build_ = in.U16();
     year_ = in.U16();
     in.Skip(in.Left());
-    if (!in.ok()) return false;
+    if (!in.Done()) return false;
     if (version_ == 0x0600 && length_ == 16) ctx.stream.biff8_ = true;
     return true;
   }
@@ -221,7 +233,7 @@ class EofRecord : public BiffRecord {
   RecordKind GetKind() const override { return kKindEof; }
   bool Read(ReadContext& ctx) override {
     BEGIN("EOF", length_ == 0);
-    return in.ok();
+    return in.Done();
   }
 };
 
@@ -234,7 +246,7 @@ class Xf3Record : public XfRecord {
     format_ = in.U8();
     type_ = in.U16();
     in.Skip(in.Left());
-    return in.ok();
+    return in.Done();
   }
 };
 
@@ -247,7 +259,7 @@ class Xf4Record : public XfRecord {
     format_ = w >> 8;
     type_ = in.U16();
     in.Skip(in.Left());
-    return in.ok();
+    return in.Done();
   }
 };
 
@@ -259,7 +271,7 @@ class Xf5Record : public XfRecord {
     format_ = in.U16();
     type_ = in.U16();
     in.Skip(in.Left());
-    return in.ok();
+    return in.Done();
   }
 };
 
@@ -272,7 +284,7 @@ class Format3Record : public NumberFormatRecord {
     BEGIN("NUMBERFORMAT", length_ != 0);
     in.String(1, &format_);
     in.Skip(in.Left());
-    return in.ok();
+    return in.Done();
   }
 };
 
@@ -287,7 +299,7 @@ class Format4Record : public NumberFormatRecord {
     in.String(ctx.stream.biff8_ ? 2 : 1, &format_);
     in.Skip(in.Left());
     carries_ = ctx.versionCode >= 8;
-    return in.ok();
+    return in.Done();
   }
   uint16_t index_ = 0;
   bool carries_ = false;
@@ -304,7 +316,7 @@ class StyleRecord : public BiffRecord {
     builtIn_ = (w & 0x8000) != 0;
     styleId_ = in.U8();
     level_ = in.U8();
-    return in.ok();
+    return in.Done();
   }
   uint16_t xf_ = 0;
   bool builtIn_ = false;
@@ -324,7 +336,7 @@ class DimensionRecord : public BiffRecord {
     firstColumn_ = in.U16();
     lastColumn_ = in.U16();
     in.U16();
-    return in.ok();
+    return in.Done();
   }
   uint16_t firstRow_ = 0, lastRow_ = 0, firstColumn_ = 0, lastColumn_ = 0;
 };
@@ -335,7 +347,7 @@ class FilePassRecord : public BiffRecord {
   bool Read(ReadContext& ctx) override {
     BEGIN("PASSWORD", length_ == 4);
     in.Bytes(key_, 4);
-    return in.ok();
+    return in.Done();
   }
   uint8_t key_[4] = {};
 };
@@ -349,7 +361,7 @@ class Window1Record : public BiffRecord {
     options_ = in.U16();
     if (length_ == 18)
       for (uint16_t& v : more_) v = in.U16();
-    return in.ok();
+    return in.Done();
   }
   uint16_t frame_[4] = {}, options_ = 0, more_[4] = {};
 };
@@ -370,7 +382,7 @@ class FontRecord : public BiffRecord {
     in.U8();
     in.String(1, &name_);
     in.Skip(in.Left());
-    return in.ok();
+    return in.Done();
   }
   uint16_t height_ = 0, attributes_ = 0, colour_ = 0, weight_ = 0, escapement_ = 0;
   uint8_t underline_ = 0, family_ = 0, charset_ = 0;
@@ -383,7 +395,7 @@ class RowRecord : public BiffRecord {
   bool Read(ReadContext& ctx) override {
     BEGIN("ROW", length_ == 16);
     for (uint16_t& v : fields_) v = in.U16();
-    return in.ok();
+    return in.Done();
   }
   uint16_t fields_[8] = {};
 };
@@ -399,7 +411,7 @@ class ColInfoRecord : public BiffRecord {
     xf_ = in.U16();
     options_ = in.U16();
     in.U16();
-    return in.ok();
+    return in.Done();
   }
   uint16_t first_ = 0, last_ = 0, width_ = 0, xf_ = 0, options_ = 0;
 };
@@ -417,7 +429,7 @@ class NumberCell : public NumberCellBase {
     BEGIN("NUMBER", length_ == 14);
     ReadCellHeader(in, *this);
     value_ = in.F64();
-    return in.ok();
+    return in.Done();
   }
 };
 
@@ -429,7 +441,7 @@ class LabelCell : public CellRecord {
     ReadCellHeader(in, *this);
     in.String(2, &text_);
     in.Skip(in.Left());
-    return in.ok();
+    return in.Done();
   }
   std::string text_;
 };
@@ -442,7 +454,7 @@ class RStringCell : public LabelCell {
     in.String(2, &text_);
     runCount_ = in.U8();
     in.Skip(in.Left());  // the runs are not used
-    return in.ok();
+    return in.Done();
   }
   uint8_t runCount_ = 0;
 };
@@ -465,7 +477,7 @@ class BoolErrCell : public BoolErrBase {
     value_ = in.U8();
     error_ = in.U8();
     in.Skip(in.Left());
-    return in.ok();
+    return in.Done();
   }
 };
 
@@ -477,8 +489,9 @@ class Formula34Cell : public FormulaCellBase {
     in.Bytes(result_, 8);
     options_ = in.U16();
     ReadFormula(in);
-    return in.ok();
+    return in.Done();
   }
+
  protected:
   void ReadFormula(Body& in) {
     size_t n = in.U16();
@@ -498,7 +511,7 @@ class Formula58Cell : public Formula34Cell {
     options_ = in.U16();
     in.Skip(4);
     ReadFormula(in);
-    return in.ok();
+    return in.Done();
   }
 };
 
@@ -509,13 +522,13 @@ bool RkCell::Read(ReadContext& ctx) {
   BEGIN("RKNUMBER", length_ == 10);
   ReadCellHeader(in, *this);
   value_ = DecodeRk(in.U32());
-  return in.ok();
+  return in.Done();
 }
 
 bool CellRecord::Read(ReadContext& ctx) {
   BEGIN("CELLBLANK", length_ == 6);
   ReadCellHeader(in, *this);
-  return in.ok();
+  return in.Done();
 }
 
 bool StringRecord::Read(ReadContext& ctx) {
@@ -523,13 +536,13 @@ bool StringRecord::Read(ReadContext& ctx) {
   in.AllowContinue();  // a long result runs on into CONTINUE records
   in.String(2, &text_);
   if (in.ok()) in.Skip(in.Left());
-  return in.ok();
+  return in.Done();
 }
 
 bool DateModeRecord::Read(ReadContext& ctx) {
   BEGIN("1904", length_ == 2);
   is1904_ = in.U16();
-  return in.ok();
+  return in.Done();
 }
 
 bool MulRkRecord::Read(ReadContext& ctx) {
@@ -544,7 +557,7 @@ bool MulRkRecord::Read(ReadContext& ctx) {
   }
   lastColumn_ = in.U16();
   in.Skip(in.Left());
-  return in.ok();
+  return in.Done();
 }
 
 bool SstRecord::Read(ReadContext& ctx) {
@@ -552,7 +565,7 @@ bool SstRecord::Read(ReadContext& ctx) {
   in.AllowContinue();
   total_ = in.U32();
   uint32_t unique = in.U32();
-  if (!in.ok()) return false;
+  if (!in.Done()) return false;
   strings_ = std::make_shared<SharedStrings>();
   for (uint32_t i = 0; i < unique; ++i) {
     std::string s;
@@ -560,7 +573,7 @@ bool SstRecord::Read(ReadContext& ctx) {
     strings_->push_back(std::move(s));
   }
   in.Skip(in.Left());
-  return in.ok();
+  return in.Done();
 }
 
 bool LabelSstCell::Read(ReadContext& ctx) {
@@ -570,7 +583,7 @@ bool LabelSstCell::Read(ReadContext& ctx) {
   index_ = in.U32();
   in.Skip(in.Left());
   sst_ = ctx.sst;
-  return in.ok();
+  return in.Done();
 }
 
 const char* LabelSstCell::GetText() const {

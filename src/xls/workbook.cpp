@@ -162,13 +162,13 @@ bool Workbook::ReadRecords(BiffStream& stream) {
     uint8_t idBytes[2];
     if (!stream.Read(idBytes, 2, nullptr)) break;
     uint16_t id = static_cast<uint16_t>(idBytes[0] | idBytes[1] << 8);
-    if (id == kIdBof2) return Fail(40);
     // After a workbook's last EOF only another BOF goes on; anything else
     // (padding, trailing data) ends the reading.
     if (lastWasEof && !IsBofId(id)) {
       error_[0] = '\0';
       return true;
     }
+    if (id == kIdBof2) return Fail(40);
     if (position == 0 && !IsBofId(id)) {
       if ((id >> 8) == 0x61) return Fail(49);
       return Fail(39, path_.c_str());

@@ -113,7 +113,7 @@ inline Bytes Mixed(size_t n, unsigned seed) {
 inline PullFn PullFrom(const Bytes& data, size_t* at, size_t chunk = 0) {
   return [&data, at, chunk](uint8_t* buf, size_t cap) -> long {
     size_t k = std::min(chunk ? std::min(cap, chunk) : cap, data.size() - *at);
-    std::memcpy(buf, data.data() + *at, k);
+    if (k) std::memcpy(buf, data.data() + *at, k);
     *at += k;
     return static_cast<long>(k);
   };

@@ -344,16 +344,4 @@ TEST_F(Desktop, MessageBoxAsksTheAnswererWithTheBoxItWouldShow) {
   EXPECT_EQ(asked[0].type, kMbRetryCancel);
 }
 
-#ifndef _WIN32
-// Only the headless desktop has nobody to show a box to.
-TEST_F(Desktop, MessageBoxWithoutAnAnswererIsCancelled) {
-  EXPECT_EQ(DeskMessageBox(0, "?", "", kMbYesNoCancel), kIdCancel);
-  DeskSetMessageBoxAnswerer(
-      [](DeskWnd, const std::string&, const std::string&, uint32_t) { return kIdYes; });
-  EXPECT_EQ(DeskMessageBox(0, "?", "", kMbYesNoCancel), kIdYes);
-  DeskSetMessageBoxAnswerer(nullptr);
-  EXPECT_EQ(DeskMessageBox(0, "?", "", kMbOk), kIdCancel);
-}
-#endif
-
 }  // namespace

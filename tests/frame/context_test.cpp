@@ -16,6 +16,12 @@ using namespace tvstd;
 
 namespace {
 
+// Packed fields are compared through a copy: gtest binds references.
+template <typename T>
+T Val(T v) {
+  return v;
+}
+
 tv_addr_t Addr(const void* p) { return reinterpret_cast<tv_addr_t>(p); }
 
 // A context with a result buffer of a given capacity, prefilled with 0xCC.
@@ -62,14 +68,14 @@ TEST(Setters, AcceptOnlyTheirTypeOrAny) {
       const bool accepted = declared == setters[s].type || declared == 9 || declared == 10;
       EXPECT_EQ(setters[s].set(&call.ctx), accepted ? 1 : 0);
       if (accepted) {
-        EXPECT_EQ(call.ctx.resultType, setters[s].type);
-        EXPECT_EQ(call.ctx.resultLength, lengths[s]);
+        EXPECT_EQ(Val(call.ctx.resultType), setters[s].type);
+        EXPECT_EQ(Val(call.ctx.resultLength), lengths[s]);
         EXPECT_EQ(std::memcmp(call.buffer.data(), setters[s].bytes.data(), setters[s].bytes.size()),
                   0);
       } else {
         // Refused: nothing stored, the declared type and the length kept.
-        EXPECT_EQ(call.ctx.resultType, declared);
-        EXPECT_EQ(call.ctx.resultLength, 0xDEADu);
+        EXPECT_EQ(Val(call.ctx.resultType), declared);
+        EXPECT_EQ(Val(call.ctx.resultLength), 0xDEADu);
         for (char c : call.buffer) ASSERT_EQ(c, '\xCC');
       }
     }
@@ -94,7 +100,7 @@ TEST(Setters, StringLengthsAndCapacity) {
     Call call(6, r.capacity);
     EXPECT_EQ(CtxSetString(&call.ctx, r.text, r.length), 1);
     EXPECT_STREQ(call.buffer.data(), r.stored);
-    EXPECT_EQ(call.ctx.resultLength, std::strlen(r.stored));
+    EXPECT_EQ(Val(call.ctx.resultLength), std::strlen(r.stored));
     EXPECT_EQ(call.buffer[r.capacity + 1], '\xCC') << "wrote past the terminator";
   }
 }
@@ -107,8 +113,8 @@ TEST(Setters, StringWrittenInPlace) {
   std::strcpy(rb.data, "built");
   // No acceptance test: a long result becomes a string.
   EXPECT_EQ(CtxSetStringLength(&call.ctx, 5), 1);
-  EXPECT_EQ(call.ctx.resultType, 6);
-  EXPECT_EQ(call.ctx.resultLength, 5u);
+  EXPECT_EQ(Val(call.ctx.resultType), 6);
+  EXPECT_EQ(Val(call.ctx.resultLength), 5u);
 }
 
 TEST(MarkOutput, RefusesOutOfRangeAndConstants) {
@@ -167,7 +173,7 @@ TEST(ConvertArgument, ToLong) {
     int32_t v;
     std::memcpy(&v, r.arg.bytes, 4);
     EXPECT_EQ(v, r.expected);
-    EXPECT_EQ(r.arg.type, TV_T_LONG);
+    EXPECT_EQ(Val(r.arg.type), TV_T_LONG);
     EXPECT_EQ(r.arg.size, 4);
   }
 }
@@ -193,7 +199,7 @@ TEST(ConvertArgument, ToReal) {
     double v;
     std::memcpy(&v, r.arg.bytes, 8);
     EXPECT_EQ(v, r.expected);
-    EXPECT_EQ(r.arg.type, TV_T_REAL);
+    EXPECT_EQ(Val(r.arg.type), TV_T_REAL);
     EXPECT_EQ(r.arg.size, 8);
   }
 }
@@ -204,7 +210,7 @@ TEST(ConvertArgument, RefusedFormsStayUntouched) {
       Arg a(type, int32_t{42});
       const Arg before = a;
       EXPECT_EQ(CtxConvertArgument(target, a.bytes, &a.type, &a.size), 0) << int(type);
-      EXPECT_EQ(a.type, type);
+      EXPECT_EQ(Val(a.type), type);
       EXPECT_EQ(a.size, before.size);
       EXPECT_EQ(std::memcmp(a.bytes, before.bytes, sizeof a.bytes), 0);
     }
@@ -234,17 +240,17 @@ TEST(ReportError, ClassesKindsAndTexts) {
     TvCallContext ctx{};
     ctx.instance = Addr(&inst);
     EXPECT_EQ(r.argument ? ReportError(&ctx, r.id, r.argument) : ReportError(&ctx, r.id), 0);
-    EXPECT_EQ(ctx.error.kind, r.kind);
-    EXPECT_EQ(ctx.error.itemCount, 1);
-    EXPECT_EQ(ctx.error.messageId, r.idWritten);
-    ASSERT_NE(ctx.error.items, 0u);
+    EXPECT_EQ(Val(ctx.error.kind), Val(r.kind));
+    EXPECT_EQ(Val(ctx.error.itemCount), 1);
+    EXPECT_EQ(Val(ctx.error.messageId), r.idWritten);
+    ASSERT_NE(Val(ctx.error.items), 0u);
     TvErrorItem item;
     std::memcpy(&item, reinterpret_cast<const void*>(ctx.error.items), sizeof item);
-    EXPECT_EQ(item.language, r.language);
-    ASSERT_NE(item.text, 0u);
+    EXPECT_EQ(Val(item.language), Val(r.language));
+    ASSERT_NE(Val(item.text), 0u);
     EXPECT_STREQ(reinterpret_cast<const char*>(item.text), r.text);
     if (r.id != 50) {
-      EXPECT_EQ(ctx.lastMessageId, static_cast<uint32_t>(r.id));
+      EXPECT_EQ(Val(ctx.lastMessageId), static_cast<uint32_t>(r.id));
     }
     EXPECT_EQ(DLL_bCommande(TV_CMD_RELEASE_RECORD, 0, Addr(&ctx.error)), 1);
   }
@@ -255,9 +261,9 @@ TEST(ReportError, IdZeroIsNoError) {
   TvCallContext ctx{};
   ctx.instance = Addr(&inst);
   EXPECT_EQ(ReportError(&ctx, 0), 1);
-  EXPECT_EQ(ctx.error.items, 0u);
-  EXPECT_EQ(ctx.error.kind, 0);
-  EXPECT_EQ(ctx.lastMessageId, 0u);
+  EXPECT_EQ(Val(ctx.error.items), 0u);
+  EXPECT_EQ(Val(ctx.error.kind), 0);
+  EXPECT_EQ(Val(ctx.lastMessageId), 0u);
 }
 
 // The worked example: EstPair / EstImpair through a host-shaped context.
@@ -281,8 +287,8 @@ TEST(Parity, EstPairAndEstImpair) {
       int16_t result;
       std::memcpy(&result, call.buffer.data(), 2);
       EXPECT_EQ(result, odd ? 1 - r.even : r.even) << r.x << (odd ? " odd" : " even");
-      EXPECT_EQ(call.ctx.resultType, TV_R_BOOL);
-      EXPECT_EQ(call.ctx.resultLength, 2u);
+      EXPECT_EQ(Val(call.ctx.resultType), TV_R_BOOL);
+      EXPECT_EQ(Val(call.ctx.resultLength), 2u);
 
       call.ctx.overload = 1;  // no such overload
       EXPECT_EQ(odd ? NUM_bEstImpair(&call.ctx) : NUM_bEstPair(&call.ctx), 0);

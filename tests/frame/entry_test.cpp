@@ -15,6 +15,12 @@
 
 namespace {
 
+// Packed fields are compared through a copy: gtest binds references.
+template <typename T>
+T Val(T v) {
+  return v;
+}
+
 tv_addr_t Addr(const void* p) { return reinterpret_cast<tv_addr_t>(p); }
 
 class Instance {
@@ -71,15 +77,15 @@ TEST(Entry, DescribeWritesItsFieldsOnlyAndKeepsTheHostModule) {
   TvHostDescription before = d;
   EXPECT_EQ(DLL_bCommande(TV_CMD_DESCRIBE, 0, Addr(&d)), 1);
 
-  EXPECT_EQ(d.functionCount, 180);
-  EXPECT_EQ(d.constantCount, 116);
-  EXPECT_EQ(d.functionTable, Addr(tvstd::kFunctionTable));
-  EXPECT_EQ(d.constantTable, Addr(tvstd::kConstantTable));
-  EXPECT_EQ(d.traceKind, 8);
+  EXPECT_EQ(Val(d.functionCount), 180);
+  EXPECT_EQ(Val(d.constantCount), 116);
+  EXPECT_EQ(Val(d.functionTable), Addr(tvstd::kFunctionTable));
+  EXPECT_EQ(Val(d.constantTable), Addr(tvstd::kConstantTable));
+  EXPECT_EQ(Val(d.traceKind), 8);
   const char name[] = "c:\\TRACESTD.TXT";
   EXPECT_EQ(std::memcmp(d.traceFile, name, sizeof name - 1), 0);
   for (size_t k = sizeof name - 1; k < sizeof d.traceFile; ++k) EXPECT_EQ(d.traceFile[k], 0);
-  EXPECT_EQ(d.traceTerminator, 0);
+  EXPECT_EQ(Val(d.traceTerminator), 0);
   EXPECT_EQ(tvstd::HostModuleHandle(), 0x5150u);
 
   // Every other byte is as the host left it.
@@ -109,26 +115,26 @@ TEST(Entry, CreateAndRelease) {
   ASSERT_EQ(DLL_bCommande(TV_CMD_CREATE, 0x4321, Addr(&slot)), 1);
   ASSERT_NE(slot, 0u);
   auto* inst = reinterpret_cast<TvInstanceRecord*>(slot);
-  EXPECT_EQ(inst->hostInstance, 0x4321u);
-  EXPECT_EQ(inst->language, 0);
+  EXPECT_EQ(Val(inst->hostInstance), 0x4321u);
+  EXPECT_EQ(Val(inst->language), 0);
   EXPECT_EQ(inst->messageFile[0], '\0');
-  EXPECT_EQ(inst->hostWord, 0u);
+  EXPECT_EQ(Val(inst->hostWord), 0u);
   EXPECT_EQ(DLL_bCommande(TV_CMD_RELEASE, slot, 0), 1);
 }
 
 TEST(Entry, LanguageAndMessageFile) {
   Instance inst;
   EXPECT_EQ(DLL_bCommande(TV_CMD_LANGUAGE, 1, inst.addr()), 1);
-  EXPECT_EQ(inst.get()->language, 1);
+  EXPECT_EQ(Val(inst.get()->language), 1);
 
   // A path keeps the language.
   const char path[] = "C:\\MSG\\TVSTD.MSG";
   EXPECT_EQ(DLL_bCommande(TV_CMD_LANGUAGE, Addr(path), inst.addr()), 1);
   EXPECT_STREQ(inst.get()->messageFile, path);
-  EXPECT_EQ(inst.get()->language, 1);
+  EXPECT_EQ(Val(inst.get()->language), 1);
 
   EXPECT_EQ(DLL_bCommande(TV_CMD_LANGUAGE, 0, inst.addr()), 1);
-  EXPECT_EQ(inst.get()->language, 0);
+  EXPECT_EQ(Val(inst.get()->language), 0);
 
   // At most 259 characters, always terminated.
   std::string longPath(300, 'p');
@@ -148,11 +154,11 @@ TEST(Entry, ReleaseRecordFreesAReportedError) {
   TvCallContext ctx{};
   ctx.instance = inst.addr();
   EXPECT_EQ(tvstd::ReportError(&ctx, 14, "A.TXT"), 0);
-  ASSERT_NE(ctx.error.items, 0u);
+  ASSERT_NE(Val(ctx.error.items), 0u);
   EXPECT_EQ(DLL_bCommande(TV_CMD_RELEASE_RECORD, 0, Addr(&ctx.error)), 1);
-  EXPECT_EQ(ctx.error.items, 0u);
-  EXPECT_EQ(ctx.error.kind, 0);
-  EXPECT_EQ(ctx.error.messageId, 0u);
+  EXPECT_EQ(Val(ctx.error.items), 0u);
+  EXPECT_EQ(Val(ctx.error.kind), 0);
+  EXPECT_EQ(Val(ctx.error.messageId), 0u);
 }
 
 TEST(Entry, AnswerAndRelease) {
@@ -182,8 +188,8 @@ TEST(Entry, AnswerAndRelease) {
       for (int k = 0; k < 11; ++k) EXPECT_EQ(answer[k], 0xEE) << row.a;
     }
     EXPECT_EQ(answer[11], 0xEE);  // nothing beyond the 11 bytes
-    EXPECT_EQ(r.items, 0u) << "released for a = " << row.a;
-    EXPECT_EQ(r.kind, 0);
+    EXPECT_EQ(Val(r.items), 0u) << "released for a = " << row.a;
+    EXPECT_EQ(Val(r.kind), 0);
   }
 }
 
@@ -205,7 +211,7 @@ TEST(Entry, RawStrings) {
     std::memset(buffer, 'x', sizeof buffer);
     TvStringRequest req{r.id, r.language, r.capacity, 0, Addr(buffer), 7};
     EXPECT_EQ(DLL_bCommande(TV_CMD_RAW_STRING, 0, Addr(&req)), 1);
-    EXPECT_EQ(req.outcome, r.outcome) << r.id;
+    EXPECT_EQ(Val(req.outcome), Val(r.outcome)) << r.id;
     if (r.outcome) {
       EXPECT_STREQ(buffer, r.text);
     }

@@ -16,6 +16,12 @@ using namespace tvhost;
 
 namespace {
 
+// Packed fields are compared through a copy: gtest binds references.
+template <typename T>
+T Val(T v) {
+  return v;
+}
+
 TEST(HostCurrency, DecimalTextRoundTrip) {
   struct Row {
     const char* in;
@@ -92,7 +98,7 @@ TEST(HostRates, TableAndSetting) {
   InitRateTable("dkk=7.5, GBP = 0.8,XXX=1,EUR=2,SEK=bad,", &warnings);
   RateTable* t = Rates();
   ASSERT_EQ(pGetTauxDeChangeInDLLEXE(), static_cast<void*>(t));
-  ASSERT_EQ(t->count, 16);
+  ASSERT_EQ(Val(t->count), 16);
   const auto* rates = reinterpret_cast<const uint32_t*>(t->rates);
   const auto* names = reinterpret_cast<const char(*)[8]>(t->names);
   struct Row {
@@ -114,7 +120,7 @@ TEST(HostRates, TableAndSetting) {
   // then the two default currencies.
   const size_t a = sizeof(tv_addr_t);
   EXPECT_EQ(offsetof(RateTable, count), 2 * a);
-  EXPECT_EQ(offsetof(RateTable, defaultDisplay), 2 * a + 6);
+  EXPECT_EQ(offsetof(RateTable, defaultView), 2 * a + 6);
   EXPECT_EQ(offsetof(RateTable, defaultMemory), 2 * a + 8);
 
   InitRateTable(nullptr, nullptr);

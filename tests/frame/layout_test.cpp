@@ -11,6 +11,12 @@
 
 namespace {
 
+// Packed fields are compared through a copy: gtest binds references.
+template <typename T>
+T Val(T v) {
+  return v;
+}
+
 struct ExpectedFunction {
   const char* fr;
   const char* en;
@@ -402,7 +408,8 @@ std::string Overloads(const TvFunctionEntry& e) {
     out += std::to_string(s.result) + "(";
     for (int p = 0; p < (s.count & 0x7F); ++p) {
       std::snprintf(hex, sizeof hex, "%02X", s.params[p].code);
-      out += (p ? "," : "") + std::string(hex);
+      if (p) out += ',';
+      out += hex;
     }
     out += ")";
     if (s.count & 0x80) out += '*';
@@ -418,14 +425,14 @@ TEST(FunctionTable, EveryEntryMatchesTheList) {
     SCOPED_TRACE("entry " + std::to_string(k + 1) + " " + x.en);
     EXPECT_STREQ(e.nameFr, x.fr);
     EXPECT_STREQ(e.nameEn, x.en);
-    EXPECT_EQ(e.routine, x.routine);
-    EXPECT_EQ(e.zero, 0);
-    EXPECT_GE(e.overloadCount, 1);
-    EXPECT_LE(e.overloadCount, 18);
+    EXPECT_EQ(Val(e.routine), Val(x.routine));
+    EXPECT_EQ(Val(e.zero), 0);
+    EXPECT_GE(Val(e.overloadCount), 1);
+    EXPECT_LE(Val(e.overloadCount), 18);
     EXPECT_EQ(Overloads(e), x.overloads);
     for (int o = 0; o < e.overloadCount; ++o) {
       const TvSignature& s = e.signatures[o];
-      EXPECT_LE(s.count & 0x7F, 10);
+      EXPECT_LE(Val(s.count) & 0x7F, 10);
       for (int p = 0; p < (s.count & 0x7F); ++p)
         for (uint8_t z : s.params[p].zero) EXPECT_EQ(z, 0) << "overload " << o << " param " << p;
     }
@@ -441,7 +448,7 @@ TEST(FunctionTable, RecordsAreThePackedHostLayout) {
                 reinterpret_cast<const char*>(&tvstd::kFunctionTable[0]),
             static_cast<std::ptrdiff_t>(sizeof(TvFunctionEntry)));
   const TvFunctionEntry& copy = tvstd::kFunctionTable[98];  // dCopieImage
-  ASSERT_EQ(copy.overloadCount, 18);
+  ASSERT_EQ(Val(copy.overloadCount), 18);
   EXPECT_EQ(reinterpret_cast<const char*>(&copy.signatures[1]) -
                 reinterpret_cast<const char*>(&copy.signatures[0]),
             63);
@@ -458,9 +465,9 @@ TEST(ConstantTable, EveryConstantMatchesTheList) {
     SCOPED_TRACE("constant " + std::to_string(k + 1) + " " + x.en);
     EXPECT_STREQ(c.nameFr, x.fr);
     EXPECT_STREQ(c.nameEn, x.en);
-    EXPECT_EQ(c.type, x.type);
+    EXPECT_EQ(Val(c.type), Val(x.type));
     if (x.type == 3) {
-      EXPECT_EQ(static_cast<int32_t>(c.value), x.value);
+      EXPECT_EQ(static_cast<int32_t>(Val(c.value)), Val(x.value));
     } else {
       // The two string constants are the single byte 0x01.
       const char* s = reinterpret_cast<const char*>(c.value);

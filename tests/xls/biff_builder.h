@@ -91,14 +91,29 @@ class Records {
   Records& Bof(uint16_t type = 0x0010) {
     Bytes b;
     switch (v_) {
-      case Biff::k3: Put16(b, 0); Put16(b, type); Put16(b, 0); return Raw(0x0209, b);
-      case Biff::k4: Put16(b, 0); Put16(b, type); Put16(b, 0); return Raw(0x0409, b);
+      case Biff::k3:
+        Put16(b, 0);
+        Put16(b, type);
+        Put16(b, 0);
+        return Raw(0x0209, b);
+      case Biff::k4:
+        Put16(b, 0);
+        Put16(b, type);
+        Put16(b, 0);
+        return Raw(0x0409, b);
       case Biff::k5:
-        Put16(b, 0x0500); Put16(b, type); Put16(b, 0x1000); Put16(b, 1995);
+        Put16(b, 0x0500);
+        Put16(b, type);
+        Put16(b, 0x1000);
+        Put16(b, 1995);
         return Raw(0x0809, b);
       case Biff::k8:
-        Put16(b, 0x0600); Put16(b, type); Put16(b, 0x1000); Put16(b, 1997);
-        Put32(b, 0); Put32(b, 6);
+        Put16(b, 0x0600);
+        Put16(b, type);
+        Put16(b, 0x1000);
+        Put16(b, 1997);
+        Put32(b, 0);
+        Put32(b, 6);
         return Raw(0x0809, b);
     }
     return *this;
@@ -289,8 +304,8 @@ struct CfbStream {
 // Where the parts of a built compound file lie, for tests that damage them.
 struct CfbLayout {
   uint32_t sectorSize = 512;
-  size_t fatOffset = 0;             // file offset of the first FAT sector
-  size_t dirOffset = 0;             // file offset of directory entry 0
+  size_t fatOffset = 0;               // file offset of the first FAT sector
+  size_t dirOffset = 0;               // file offset of directory entry 0
   std::vector<uint32_t> startSector;  // per stream (regular or mini sector)
   std::vector<bool> inMini;           // per stream
   size_t SectorOffset(uint32_t s) const { return (s + 1) * static_cast<size_t>(sectorSize); }
@@ -335,8 +350,8 @@ class CompoundBuilder {
       if (!lay.inMini[i]) dataSectors += sectorsFor(streams_[i].data.size());
     uint32_t fatSectors = 1, difatSectors = 0;
     for (;;) {
-      uint32_t total = fatSectors + difatSectors + dirSectors + miniFatSectors + miniSectors +
-                       dataSectors;
+      uint32_t total =
+          fatSectors + difatSectors + dirSectors + miniFatSectors + miniSectors + dataSectors;
       uint32_t needFat = (total + perSector - 1) / perSector;
       uint32_t needDifat = needFat > 109 ? (needFat - 109 + perSector - 2) / (perSector - 1) : 0;
       if (needFat <= fatSectors && needDifat <= difatSectors) break;
@@ -399,7 +414,8 @@ class CompoundBuilder {
       Set32(file, at + 4 * (perSector - 1), d + 1 < difatSectors ? difatStart + d + 1 : 0xFFFFFFFE);
     }
     for (size_t k = 0; k < fat.size(); ++k)
-      Set32(file, lay.SectorOffset(fatStart + static_cast<uint32_t>(k / perSector)) + 4 * (k % perSector),
+      Set32(file,
+            lay.SectorOffset(fatStart + static_cast<uint32_t>(k / perSector)) + 4 * (k % perSector),
             fat[k]);
     // Mini FAT and mini stream.
     for (size_t k = 0; k < miniFat.size(); ++k) {
@@ -420,9 +436,8 @@ class CompoundBuilder {
     lay.fatOffset = lay.SectorOffset(fatStart);
     std::vector<size_t> order(streams_.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-      return Less(streams_[a].name, streams_[b].name);
-    });
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return Less(streams_[a].name, streams_[b].name); });
     std::vector<uint32_t> left(streams_.size(), 0xFFFFFFFF), right(streams_.size(), 0xFFFFFFFF);
     uint32_t top = Tree(order, 0, order.size(), left, right);
     WriteEntry(file, lay.dirOffset, u"Root Entry", 5, 0xFFFFFFFF, 0xFFFFFFFF, top,

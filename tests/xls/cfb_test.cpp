@@ -85,7 +85,9 @@ TEST(CompoundFile, RefusesDamagedFiles) {
       {"FAT sector count beyond the file", 6000,
        [](Bytes& f, const CfbLayout&) { Set32(f, 44, 0x7FFFFFFF); }},
       {"chain loops onto itself", 6000,
-       [&](Bytes& f, const CfbLayout& l) { Set32(f, fatEntry(l, l.startSector[0]), l.startSector[0]); }},
+       [&](Bytes& f, const CfbLayout& l) {
+         Set32(f, fatEntry(l, l.startSector[0]), l.startSector[0]);
+       }},
       {"chain runs into a free sector", 6000,
        [&](Bytes& f, const CfbLayout& l) { Set32(f, fatEntry(l, l.startSector[0]), 0xFFFFFFFF); }},
       {"chain points past the file", 6000,
@@ -105,7 +107,8 @@ TEST(CompoundFile, RefusesDamagedFiles) {
        [](Bytes& f, const CfbLayout& l) { Set32(f, l.EntryOffset(1) + 72, 0); }},
       {"directory link outside the directory", 6000,
        [](Bytes& f, const CfbLayout& l) { Set32(f, l.EntryOffset(1) + 72, 4000); }},
-      {"root entry is no root", 6000, [](Bytes& f, const CfbLayout& l) { f[l.dirOffset + 66] = 1; }},
+      {"root entry is no root", 6000,
+       [](Bytes& f, const CfbLayout& l) { f[l.dirOffset + 66] = 1; }},
       {"mini chain loops", 100,
        [](Bytes& f, const CfbLayout& l) {
          uint32_t miniFat = f[60] | f[61] << 8;

@@ -99,15 +99,44 @@ TEST_F(XlsFunctions, FixturesReadBack) {
   const Expected cases[] = {
       {"biff8_cfb3.xls", 8, biff8Titles, biff8Types, biff8Rows},
       {"biff8_cfb4.xls", 8, biff8Titles, biff8Types, biff8Rows},
-      {"biff8_1904.xls", 8, biff8Titles, biff8Types,
+      {"biff8_1904.xls",
+       8,
+       biff8Titles,
+       biff8Types,
        {{"Caf\xE9", "3.5", "02/01/2004", "12:00:00", longText.c_str(), "1", "7", "1"},
         {"\x80uro", "-12", "02/01/1904", "18:00:00", "texte", "0", "abc", "texte"},
         {"", "0.01", "05/01/1904", "06:00:00", "#DIV/0!", "1", "#N/A", "label"}}},
       {"biff5_book.xls", 5, {"Valeur", "Libell\xE9"}, {2, 1}, {{"1", "\xE9t\xE9"}, {"2", "hiver"}}},
-      {"biff3_plain.xls", 3, {"Jour", "Nombre"}, {3, 2}, {{"02/01/1900", "42"}, {"01/03/1900", "1"}}},
+      {"biff3_plain.xls",
+       3,
+       {"Jour", "Nombre"},
+       {3, 2},
+       {{"02/01/1900", "42"}, {"01/03/1900", "1"}}},
       {"biff4_plain.xls", 4, {"Heure"}, {4}, {{"12:00:00"}, {"06:00:00"}}},
   };
-  for (const Expected& e : cases) {
+  // Written by an independent writer (see make_xlwt.py beside the fixtures).
+  const std::vector<const char*> xlwtTitles = {"Entier",
+                                               "D\xE9"
+                                               "cimal",
+                                               "Texte",
+                                               "Date",
+                                               "Heure",
+                                               "Bool\xE9"
+                                               "en",
+                                               "Mixte",
+                                               "Vide"};
+  const std::vector<std::vector<const char*>> xlwtRows = {
+      {"42", "3.25", "\xC9t\xE9", "01/01/2000", "12:00:00", "1", "1", ""},
+      {"-7", "-0.5", "\x80uro", "31/12/1999", "18:30:15", "0", "deux", ""},
+      {"1000000", "0.1", longText.c_str(), "15/03/2023", "06:00:00", "1", "3", ""},
+  };
+  const Expected written[] = {
+      {"xlwt_biff8.xls", 8, xlwtTitles, {2, 2, 1, 3, 4, 2, 1, 1}, xlwtRows},
+      {"xlwt_1904.xls", 8, xlwtTitles, {2, 2, 1, 3, 4, 2, 1, 1}, xlwtRows},
+  };
+  std::vector<Expected> all(std::begin(cases), std::end(cases));
+  all.insert(all.end(), std::begin(written), std::end(written));
+  for (const Expected& e : all) {
     SCOPED_TRACE(e.fixture);
     int16_t h = Open(FixturePath(e.fixture));
     ASSERT_GE(h, 0) << Text(XLS_bxlsErreur, {-1});
@@ -162,7 +191,8 @@ TEST_F(XlsFunctions, FailedOpensLeaveTheirMessage) {
   EXPECT_EQ(Text(XLS_bxlsErreur, {-1}), "File " + damaged + " is not an Excel File.");
 
   // A compound file without a workbook stream.
-  std::string doc = TempFile("doc.xls", CompoundBuilder(3).Add(u"WordDocument", Bytes(100, 1)).Build());
+  std::string doc =
+      TempFile("doc.xls", CompoundBuilder(3).Add(u"WordDocument", Bytes(100, 1)).Build());
   EXPECT_EQ(Open(doc), -1);
   EXPECT_EQ(Text(XLS_bxlsErreur, {-1}), "File " + doc + " is not an Excel File.");
 
@@ -205,9 +235,9 @@ TEST_F(XlsFunctions, ParameterErrorsGoToTheWorkbookText) {
 
 TEST_F(XlsFunctions, OtherOverloadsAreRefused) {
   int(TVSTD_CALL * routines[])(TvCallContext*) = {
-      XLS_bxlsOuvre,         XLS_bxlsFerme,       XLS_bxlsVersion,
+      XLS_bxlsOuvre,          XLS_bxlsFerme,        XLS_bxlsVersion,
       XLS_bxlsNombreColonnes, XLS_bxlsNombreLignes, XLS_bxlsTypeColonne,
-      XLS_bxlsTitreColonne,  XLS_bxlsDonnee,      XLS_bxlsErreur};
+      XLS_bxlsTitreColonne,   XLS_bxlsDonnee,       XLS_bxlsErreur};
   for (auto* routine : routines) {
     Call c(TV_R_ANY, &inst_);
     EXPECT_EQ(c.Overload(1).Str("x").Int(0).Int(1).Int(1).Run(routine), 0);

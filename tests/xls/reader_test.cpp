@@ -78,8 +78,22 @@ TEST(BiffRecords, CellsOfEveryKind) {
       .Eof();
   Loaded l(r.bytes());
   ASSERT_TRUE(l.ok) << l.book.ErrorText();
-  const char* expected[] = {"3.5", "400", "\x80uro caf\xE9", "", "1", "#DIV/0!", "UNDEFINED ERROR",
-                            "-2.25", "1", "#N/A", "from STRING", "", "0", "", "1", "4"};
+  const char* expected[] = {"3.5",
+                            "400",
+                            "\x80uro caf\xE9",
+                            "",
+                            "1",
+                            "#DIV/0!",
+                            "UNDEFINED ERROR",
+                            "-2.25",
+                            "1",
+                            "#N/A",
+                            "from STRING",
+                            "",
+                            "0",
+                            "",
+                            "1",
+                            "4"};
   for (int c = 0; c < 16; ++c) EXPECT_EQ(l.Text(2, c + 1), expected[c]) << "column " << c;
   EXPECT_EQ(l.book.VersionCode(), 16);
   EXPECT_EQ(l.book.ColumnCount(), 16);
@@ -90,7 +104,7 @@ TEST(BiffRecords, SharedStringsJoinedAcrossContinueRecords) {
   // that change width at the cut all come back whole, and so do the ones after.
   std::vector<Text> strings = {
       u"a fairly long narrow string cut more than once",
-      u"\u0100\u0101 wide text \u20AC that is cut too",
+      u"\u4E2D\u6587 wide text \u20AC that is cut too",
       u"narrow start then \u20AC wide",
       u"after",
   };
@@ -145,11 +159,11 @@ TEST(BiffRecords, WrongLengthsReportTheRecordLabel) {
     const char* label;
   };
   const Case cases[] = {
-      {0x0203, 13, "NUMBER"},      {0x027E, 11, "RKNUMBER"}, {0x0201, 7, "CELLBLANK"},
-      {0x0205, 7, "BOOLERR"},      {0x0006, 21, "FORMULA"},  {0x0204, 7, "LABEL"},
-      {0x00E0, 16, "XF5"},         {0x0022, 3, "1904"},       {0x0093, 6, "STYLE"},
-      {0x003D, 12, "WINDOW1"},     {0x0031, 14, "FONTFORMAT"}, {0x00BD, 5, "MULTIPLERK"},
-      {0x002F, 6, "PASSWORD"},     {0x0200, 10, "DIMENSION"}, {0x000A, 1, "EOF"},
+      {0x0203, 13, "NUMBER"},  {0x027E, 11, "RKNUMBER"},   {0x0201, 7, "CELLBLANK"},
+      {0x0205, 7, "BOOLERR"},  {0x0006, 21, "FORMULA"},    {0x0204, 7, "LABEL"},
+      {0x00E0, 16, "XF5"},     {0x0022, 3, "1904"},        {0x0093, 6, "STYLE"},
+      {0x003D, 12, "WINDOW1"}, {0x0031, 14, "FONTFORMAT"}, {0x00BD, 5, "MULTIPLERK"},
+      {0x002F, 6, "PASSWORD"}, {0x0200, 10, "DIMENSION"},  {0x000A, 1, "EOF"},
   };
   for (const Case& c : cases) {
     Records r(Biff::k8);
@@ -181,7 +195,8 @@ TEST(BiffRecords, StartAndEndOfTheStream) {
   Bytes cut = Records(Biff::k5).Bof().Number(0, 0, 1).Eof().bytes();
   cut.resize(cut.size() - 8);
   cut.push_back(0x03);  // cut inside the NUMBER body
-  Bytes unknownInside = Records(Biff::k5).Bof().Raw(0x1234, {1, 2, 3}).Number(0, 0, 1).Eof().bytes();
+  Bytes unknownInside =
+      Records(Biff::k5).Bof().Raw(0x1234, {1, 2, 3}).Number(0, 0, 1).Eof().bytes();
   Bytes unknownCut = Records(Biff::k5).Bof().Number(0, 0, 1).bytes();
   unknownCut.insert(unknownCut.end(), {0x34, 0x12, 50, 0, 1, 2});
   Bytes laterInside = Records(Biff::k5).Bof().Raw(0x6101, {}).Number(0, 0, 1).Eof().bytes();
@@ -192,14 +207,16 @@ TEST(BiffRecords, StartAndEndOfTheStream) {
       {"odd byte after EOF", with({0x00}), true, ""},
       {"first record no BOF", unknownFirst, false, "File mem.xls is not an Excel File."},
       {"Excel 2", excel2, false, "Cannot Read Excel 2 File Format"},
-      {"later format", later,
-       false, "This Excel file format is not supported. In order to access data, use Excel to "
-              "save the sheet using an older file format (such as Excel 95)."},
+      {"later format", later, false,
+       "This Excel file format is not supported. In order to access data, use Excel to "
+       "save the sheet using an older file format (such as Excel 95)."},
       {"later format inside", laterInside, false,
        "This Excel file format is not supported. In order to access data, use Excel to save "
        "the sheet using an older file format (such as Excel 95)."},
       {"no EOF", noEof, false, "Error while reading 2 Bytes in BIFF record"},
       {"body cut", cut, false, "Error while reading NUMBER BIFF record Data"},
+      {"BOF cut in a 2-byte field", {0x09, 0x08, 0x10, 0x00, 0x00, 0x06, 0x10}, false,
+       "Error while reading 2 Bytes in BIFF record"},
       {"unknown records kept", unknownInside, true, ""},
       {"unknown record cut", unknownCut, false, "Error while reading Unknown BIFF record Data"},
       {"empty", {}, false, "File mem.xls is not an Excel File."},
@@ -237,5 +254,7 @@ TEST(BiffRecords, FrenchMessages) {
   r.Bof().Raw(0x0203, Bytes(3, 0)).Eof();
   MemoryBiffStream stream(r.bytes());
   EXPECT_FALSE(book.Load(stream));
-  EXPECT_STREQ(book.ErrorText(), "Mauvaise longueur de donn\xE9" "es pour un enregistrment BIFF NUMBER.");
+  EXPECT_STREQ(book.ErrorText(),
+               "Mauvaise longueur de donn\xE9"
+               "es pour un enregistrment BIFF NUMBER.");
 }

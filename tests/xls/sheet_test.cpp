@@ -41,7 +41,7 @@ TEST(SheetModel, TextsOfValues) {
   struct Number {
     double v;
     const char* text;
-  } numbers[] = {{3.5, "3.5"}, {2, "2"}, {0.1, "0.1"}, {-7.25, "-7.25"}, {0, "0"},
+  } numbers[] = {{3.5, "3.5"},           {2, "2"},    {0.1, "0.1"}, {-7.25, "-7.25"}, {0, "0"},
                  {1234567.0, "1234567"}, {1e-7, "0"}, {100, "100"}};
   for (const Number& n : numbers) EXPECT_EQ(NumberText(n.v), n.text) << n.v;
 
@@ -49,12 +49,11 @@ TEST(SheetModel, TextsOfValues) {
     double serial;
     bool is1904;
     const char* text;
-  } dates[] = {{1, false, "01/01/1900"},     {58, false, "27/02/1900"},
-               {59, false, "27/02/1900"},    {60, false, "28/02/1900"},
-               {61, false, "01/03/1900"},    {36525, false, "31/12/1999"},
-               {36526, false, "01/01/2000"}, {0, false, "31/12/1899"},
-               {0, true, "01/01/1904"},      {1, true, "02/01/1904"},
-               {45000.75, false, "15/03/2023"}};
+  } dates[] = {
+      {1, false, "01/01/1900"},     {58, false, "27/02/1900"},      {59, false, "27/02/1900"},
+      {60, false, "28/02/1900"},    {61, false, "01/03/1900"},      {36525, false, "31/12/1999"},
+      {36526, false, "01/01/2000"}, {0, false, "31/12/1899"},       {0, true, "01/01/1904"},
+      {1, true, "02/01/1904"},      {45000.75, false, "15/03/2023"}};
   for (const Date& d : dates) EXPECT_EQ(DateText(d.serial, d.is1904), d.text) << d.serial;
   EXPECT_EQ(DateText(1e300, false), "");
   EXPECT_EQ(DateText(std::nan(""), false), "");
@@ -62,8 +61,8 @@ TEST(SheetModel, TextsOfValues) {
   struct Time {
     double v;
     const char* text;
-  } times[] = {{0.5, "12:00:00"},  {0.75, "18:00:00"},   {36526.25, "06:00:00"},
-               {0, "00:00:00"},    {0.99999999, "00:00:00"}, {1.0 / 86400 * 61, "00:01:01"}};
+  } times[] = {{0.5, "12:00:00"}, {0.75, "18:00:00"},       {36526.25, "06:00:00"},
+               {0, "00:00:00"},   {0.99999999, "00:00:00"}, {1.0 / 86400 * 61, "00:01:01"}};
   for (const Time& t : times) EXPECT_EQ(TimeText(t.v), t.text) << t.v;
   EXPECT_EQ(TimeText(std::nan("")), "??:??:??");
 }
@@ -132,7 +131,11 @@ TEST(SheetModel, FormatsFoundByTheirIndex) {
               {{5, "#,##0 \"F\""}, {165, "[$-40C]d mmmm yyyy"}, {164, "0.000"}, {6, "hh:mm"}})
       .Eof()
       .Bof()
-      .Label(0, 0, u"a").Label(0, 1, u"b").Label(0, 2, u"c").Label(0, 3, u"d").Label(0, 4, u"e")
+      .Label(0, 0, u"a")
+      .Label(0, 1, u"b")
+      .Label(0, 2, u"c")
+      .Label(0, 3, u"d")
+      .Label(0, 4, u"e")
       .Number(1, 0, 2.5, 16)
       .Number(1, 1, 2.5, 17)
       .Number(1, 2, 40000, 18)
