@@ -12,8 +12,6 @@ namespace tvhost {
 // ---------------------------------------------------------------------------
 // Tokens
 
-namespace {
-
 enum class Tok { Int, Real, String, Ident, LParen, RParen, Comma, Plus, Minus, Assign, Semi, End };
 
 struct Token {
@@ -22,6 +20,8 @@ struct Token {
   int64_t i = 0;
   double r = 0;
 };
+
+namespace {
 
 bool IsIdentStart(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
