@@ -234,6 +234,15 @@ class Parser {
   }
 
   bool Unary(Node* out, std::string* error) {
+    // Nesting is bounded so that no input can exhaust the stack.
+    if (++depth_ > kMaxDepth) {
+      *error = "expression nested too deeply";
+      return false;
+    }
+    struct Leave {
+      int& d;
+      ~Leave() { --d; }
+    } leave{depth_};
     if (Peek().kind != Tok::Minus) return Primary(out, error);
     ++pos_;
     Node inner;
@@ -342,9 +351,12 @@ class Parser {
     }
   }
 
+  static constexpr int kMaxDepth = 200;
+
   const Session& session_;
   const std::vector<Token>& t_;
   size_t pos_;
+  int depth_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -370,6 +382,12 @@ const char* KindName(Value::Kind k) {
     case Value::Handle: return "handle";
   }
   return "?";
+}
+
+std::string WithArticle(Value::Kind k) {
+  std::string name = KindName(k);
+  if (k == Value::None) return name;
+  return (name[0] == 'i' || name[0] == 'u' ? "an " : "a ") + name;
 }
 
 // Conversions a value needs to reach a declared parameter code; -1 when it
@@ -565,7 +583,10 @@ bool Session::Eval(const Node& n, Value* out) {
         return true;
       }
       auto c = constantIndex_.find(key);
-      if (c == constantIndex_.end()) return Fail("unknown name " + n.name);
+      if (c == constantIndex_.end()) {
+        if (functionIndex_.count(key)) return Fail(n.name + " is a function: call it with ( )");
+        return Fail("unknown name " + n.name);
+      }
       const TvConstant& k = constants_[c->second];
       *out = Value{};
       if (k.type == 12) {
@@ -580,12 +601,13 @@ bool Session::Eval(const Node& n, Value* out) {
     case Node::Negate: {
       if (!Eval(n.args[0], out)) return false;
       if (out->kind == Value::Int) {
+        if (out->i == INT64_MIN) return Fail("integer overflow");
         out->i = -out->i;
       } else if (out->kind == Value::Real) {
         out->r = -out->r;
         out->literal.clear();
       } else {
-        return Fail(std::string("cannot negate a ") + KindName(out->kind));
+        return Fail("cannot negate " + WithArticle(out->kind));
       }
       return true;
     }
@@ -598,14 +620,14 @@ bool Session::Eval(const Node& n, Value* out) {
         out->s = a.s + b.s;
       } else if (a.kind == Value::Int && b.kind == Value::Int) {
         out->kind = Value::Int;
-        out->i = a.i + b.i;
+        if (__builtin_add_overflow(a.i, b.i, &out->i)) return Fail("integer overflow");
       } else if ((a.kind == Value::Int || a.kind == Value::Real) &&
                  (b.kind == Value::Int || b.kind == Value::Real)) {
         out->kind = Value::Real;
         out->r = (a.kind == Value::Int ? static_cast<double>(a.i) : a.r) +
                  (b.kind == Value::Int ? static_cast<double>(b.i) : b.r);
       } else {
-        return Fail(std::string("cannot add a ") + KindName(a.kind) + " and a " + KindName(b.kind));
+        return Fail("cannot add " + WithArticle(a.kind) + " and " + WithArticle(b.kind));
       }
       return true;
     }
@@ -650,8 +672,10 @@ bool Session::Call(const Node& n, Value* out) {
     for (size_t k = 0; k < count; ++k)
       if (values[k].kind == Value::Unbound) return Fail("unknown name " + n.args[k].name);
     std::string kinds;
-    for (size_t k = 0; k < count; ++k)
-      kinds += (k ? ", " : "") + std::string(KindName(values[k].kind));
+    for (size_t k = 0; k < count; ++k) {
+      if (k) kinds += ", ";
+      kinds += KindName(values[k].kind);
+    }
     return Fail(n.name + ": no overload takes " + (count ? "(" + kinds + ")" : "no arguments"));
   }
   const TvSignature& sig = f.signatures[best];

@@ -1,9 +1,11 @@
 // Per-instance creation and release of this module's state.
+#include "fileio/fileio.h"
 #include "frame/hooks.h"
 
 namespace tvstd {
 
-bool CursorModuleCreate(TvInstanceRecord*) { return true; }
-void CursorModuleRelease(TvInstanceRecord*) {}
+// The instance holds one file-layer reference for its whole life.
+bool CursorModuleCreate(TvInstanceRecord*) { return FileLayerInit(); }
+void CursorModuleRelease(TvInstanceRecord*) { FileLayerTerm(); }
 
 }  // namespace tvstd

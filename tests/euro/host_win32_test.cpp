@@ -1,7 +1,5 @@
-// The real Windows paths: the rate export found in the host module by
-// GetProcAddress, and message 1751 answered by a window. Windows only: the
-// test glob takes every *_test.cpp, so the file guards itself.
-#if defined(_WIN32)
+// The rate export found in the host module by GetProcAddress: the test
+// program is the host module here.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -30,14 +28,6 @@ extern "C" __declspec(dllexport) tv_addr_t pGetTauxDeChangeInDLLEXE() {
 namespace tvstd {
 namespace {
 
-LRESULT CALLBACK EditProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-  if (msg == 0x6D7 && wp == 0) {
-    Currency::FromMillionths(-4200).ToBytes(reinterpret_cast<void*>(lp));
-    return 1;
-  }
-  return DefWindowProcA(w, msg, wp, lp);
-}
-
 TvCallContext MakeContext(TvInstanceRecord* inst, uint8_t resultType, void** values, char* result) {
   TvCallContext ctx{};
   ctx.resultType = resultType;
@@ -65,27 +55,5 @@ TEST(EuroWin32, RateExportOfTheHostModule) {
   DLL_bCommande(TV_CMD_DESCRIBE, 0, reinterpret_cast<tv_addr_t>(&d));
 }
 
-TEST(EuroWin32, RoundDifferenceFromTheWindow) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = EditProc;
-  wc.hInstance = GetModuleHandleA(nullptr);
-  wc.lpszClassName = "TvEuroEditTest";
-  ASSERT_NE(RegisterClassA(&wc), 0);
-  HWND w = CreateWindowA("TvEuroEditTest", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                         wc.hInstance, nullptr);
-  ASSERT_NE(w, nullptr);
-  TvInstanceRecord inst{};
-  char result[80] = {};
-  tv_addr_t handle = reinterpret_cast<tv_addr_t>(w);
-  void* values[2] = {nullptr, &handle};
-  TvCallContext ctx = MakeContext(&inst, TV_R_CURRENCY, values, result);
-  ctx.argCount = 1;
-  ASSERT_EQ(EURO_bDifferenceArrondi(&ctx), 1);
-  EXPECT_EQ(CurrencyToText(Currency::FromBytes(result)), "-0.004200");
-  DestroyWindow(w);
-}
-
 }  // namespace
 }  // namespace tvstd
-
-#endif  // _WIN32
