@@ -3,6 +3,8 @@
 # first line may carry options for tvhost: "// args: --lang en".
 file(GLOB scripts ${SCRIPTS}/*.tl)
 file(MAKE_DIRECTORY ${WORK})
+# Scripts write registry keys: natively into a database of their own.
+set(ENV{TVSTD_REGISTRY} ${WORK}/registry.db)
 set(failed "")
 set(count 0)
 foreach(script IN LISTS scripts)
@@ -18,7 +20,8 @@ foreach(script IN LISTS scripts)
     separate_arguments(args UNIX_COMMAND "${CMAKE_MATCH_1}")
   endif()
   if(EMULATOR)
-    set(cmd ${EMULATOR} ${TVHOST})
+    string(REPLACE "|" ";" emulator "${EMULATOR}")
+    set(cmd ${emulator} ${TVHOST})
   else()
     set(cmd ${TVHOST})
   endif()

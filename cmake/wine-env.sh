@@ -14,7 +14,9 @@ export WINEDLLOVERRIDES="mscoree=;mshtml=;winemenubuilder.exe=d"
 start_display() {
   if [ -f "$state/xvfb.pid" ] && kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null; then return 0; fi
   exec 5>"$state/displayfd"
-  setsid Xvfb -displayfd 5 -nolisten tcp -screen 0 1024x768x24 >"$state/xvfb.log" 2>&1 </dev/null &
+  # The servers must not inherit the lock's descriptor, or they would hold the
+  # lock for their whole life.
+  setsid Xvfb -displayfd 5 -nolisten tcp -screen 0 1024x768x24 >"$state/xvfb.log" 2>&1 </dev/null 9>&- &
   echo $! >"$state/xvfb.pid"
   for _ in $(seq 100); do
     [ -s "$state/displayfd" ] && break
@@ -26,10 +28,10 @@ start_display() {
 
 make_prefix() {
   [ -f "$WINEPREFIX/.tvstd-ready" ] && return 0
-  wineboot -i >"$state/wineboot.log" 2>&1 </dev/null
+  wineboot -i >"$state/wineboot.log" 2>&1 </dev/null 9>&-
   wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
-    >>"$state/wineboot.log" 2>&1 </dev/null
-  wineserver -w
+    >>"$state/wineboot.log" 2>&1 </dev/null 9>&-
+  wineserver -w 9>&-
   touch "$WINEPREFIX/.tvstd-ready"
 }
 
@@ -40,7 +42,7 @@ case $cmd in
       make_prefix
       start_display
       export DISPLAY=$(cat "$state/display")
-      setsid wineserver -p >/dev/null 2>&1 </dev/null
+      setsid wineserver -p >/dev/null 2>&1 </dev/null 9>&-
     ) 9>"$state/lock"
     ;;
   stop)

@@ -1,56 +1,168 @@
-// Exported routines of this subsystem. Each answers 0 until its engine is wired in.
+// Exported routines of the compaction subsystem and the direct exports that
+// the host's other components call by name.
+#include <exception>
+
+#include "compact/compact_file.h"
+#include "compact/ui.h"
+#include "fileio/fileio.h"
 #include "frame/context.h"
+#include "frame/exports.h"
 #include "frame/routines.h"
 
 using namespace tvstd;
+
+namespace {
+
+// One reference on the file access layer for the duration of a call.
+class FileLayerRef {
+ public:
+  explicit FileLayerRef(bool take = true) : held_(take && FileLayerInit()) {}
+  ~FileLayerRef() {
+    if (held_) FileLayerTerm();
+  }
+  FileLayerRef(const FileLayerRef&) = delete;
+  FileLayerRef& operator=(const FileLayerRef&) = delete;
+
+ private:
+  bool held_;
+};
+
+tv_addr_t HostWord(const TvCallContext* ctx) {
+  const TvInstanceRecord* inst = CtxInstance(ctx);
+  return inst ? inst->hostWord : 0;
+}
+
+int Language(const TvCallContext* ctx) {
+  const TvInstanceRecord* inst = CtxInstance(ctx);
+  return inst ? inst->language : 0;
+}
+
+}  // namespace
 
 extern "C" {
 
 // fCompacte / fCompress
 int TVSTD_CALL COMP_bfCompacte(TvCallContext* ctx) {
   if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  try {
+    int32_t r = nfCompacte(HostWord(ctx), CtxArgString(ctx, 1), CtxArgString(ctx, 2));
+    return CtxSetShort(ctx, static_cast<int16_t>(r));
+  } catch (...) {
+    return 0;
+  }
 }
 
-// fDécompacte / fUncompress
+// fDécompacte / fUncompress: (source), (source, destination), (source,
+// destination, offset).
 int TVSTD_CALL COMP_bfDecompacte(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 3) return 0;
-  return 0;
+  int overload = CtxOverload(ctx);
+  if (overload < 0 || overload >= 3) return 0;
+  try {
+    const char* source = CtxArgString(ctx, 1);
+    const char* destination = overload >= 1 ? CtxArgString(ctx, 2) : nullptr;
+    int32_t offset = overload >= 2 ? CtxArgInt(ctx, 3) : 0;
+    int16_t r;
+    {
+      FileLayerRef ref;
+      r = compact::DecompactFile(source, destination, static_cast<uint32_t>(offset), Language(ctx));
+    }
+    return CtxSetShort(ctx, r);
+  } catch (...) {
+    return 0;
+  }
 }
 
 // fCompare / fCompare
 int TVSTD_CALL COMP_bfCompare(TvCallContext* ctx) {
   if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  try {
+    int16_t r;
+    {
+      FileLayerRef ref;
+      r = compact::CompareFiles(CtxArgString(ctx, 1), CtxArgString(ctx, 2));
+    }
+    return CtxSetShort(ctx, r);
+  } catch (...) {
+    return 0;
+  }
 }
 
 // fTailleDécompacté / fSizeUncompressed
 int TVSTD_CALL COMP_bfTailleDecompacte(TvCallContext* ctx) {
   if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  try {
+    int32_t r;
+    {
+      FileLayerRef ref;
+      r = lfTailleDecompacte(HostWord(ctx), CtxArgString(ctx, 1));
+    }
+    return CtxSetLong(ctx, r);
+  } catch (...) {
+    return 0;
+  }
 }
 
 // fTailleCompacté / fSizeCompressed
 int TVSTD_CALL COMP_bfTailleCompacte(TvCallContext* ctx) {
   if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  try {
+    int32_t r;
+    {
+      FileLayerRef ref;
+      r = lfTailleCompacte(HostWord(ctx), CtxArgString(ctx, 1));
+    }
+    return CtxSetLong(ctx, r);
+  } catch (...) {
+    return 0;
+  }
 }
 
 // fStopCompacte / fStopCompress
 int TVSTD_CALL COMP_bfStopCompacte(TvCallContext* ctx) {
   if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  compact::RequestStop();
+  return 1;
 }
 
-}  // extern "C"
-#include "frame/exports.h"
+// Direct exports. A host word of 0 means no instance holds a reference on the
+// file access layer, so the call takes its own.
+int32_t TVSTD_CALL nfCompacte(tv_addr_t hostWord, const char* source, const char* destination) {
+  try {
+    FileLayerRef ref(hostWord == 0);
+    return compact::CompactFile(source, destination);
+  } catch (...) {
+    return compact::kCompactMemory;
+  }
+}
 
-extern "C" {
+int32_t TVSTD_CALL nfDecompacte(tv_addr_t, int32_t language, const char* source,
+                                const char* destination) {
+  try {
+    FileLayerRef ref;
+    return compact::DecompactFile(source, destination, 0, language);
+  } catch (...) {
+    return compact::kCompactMemory;
+  }
+}
 
-int32_t TVSTD_CALL nfCompacte(tv_addr_t, const char*, const char*) { return -1; }
-int32_t TVSTD_CALL nfDecompacte(tv_addr_t, int32_t, const char*, const char*) { return -1; }
-int32_t TVSTD_CALL lfTailleCompacte(tv_addr_t, const char*) { return -1; }
-int32_t TVSTD_CALL lfTailleDecompacte(tv_addr_t, const char*) { return -1; }
-TvLResult TVSTD_CALL WndProcFond(tv_addr_t, uint32_t, TvWParam, TvLParam) { return 0; }
+int32_t TVSTD_CALL lfTailleCompacte(tv_addr_t, const char* path) {
+  try {
+    return compact::CompactedSize(path);
+  } catch (...) {
+    return -1;
+  }
+}
+
+int32_t TVSTD_CALL lfTailleDecompacte(tv_addr_t, const char* path) {
+  try {
+    return compact::OriginalSize(path);
+  } catch (...) {
+    return -1;
+  }
+}
+
+TvLResult TVSTD_CALL WndProcFond(tv_addr_t window, uint32_t message, TvWParam w, TvLParam l) {
+  return compact::BackgroundWindowProc(window, message, w, l);
+}
 
 }  // extern "C"
