@@ -66,6 +66,15 @@ void Open(Archive& a, bool writable) {
   Check(code, Quote(a.path()));
 }
 
+// Every part of a multi-part archive must be there before its data is read.
+void RequireParts(const Archive& a) {
+  if (!a.multiPart()) return;
+  for (uint32_t k = 1; k < a.partCount(); ++k) {
+    const std::string part = archive::PartName(a.path(), static_cast<int>(k));
+    if (!FileExists(part)) Fail(kExitIo, "part " + Quote(part) + " is missing");
+  }
+}
+
 int PathMode(const Args& args) {
   const std::string p = args.Get("paths", "relative");
   if (p == "relative") return archive::kPathDirectory;
@@ -267,6 +276,7 @@ int RunExtract(const Args& args, const Common& common) {
     Fail(kExitUsage, "--overwrite and --keep exclude each other");
   Archive a(args.Positional()[0]);
   Open(a, false);
+  RequireParts(a);
   const fs::path dest = args.Get("directory", ".");
   std::error_code ec;
   fs::create_directories(dest, ec);
@@ -336,6 +346,7 @@ int RunTest(const Args& args, const Common& common) {
   args.Expect(1, 1);
   Archive a(args.Positional()[0]);
   Open(a, false);
+  RequireParts(a);
   std::error_code ec;
   fs::path tmp = fs::temp_directory_path(ec);
   if (ec) tmp = ".";
@@ -422,6 +433,7 @@ int RunMerge(const Args& args, const Common&) {
     Fail(kExitIo, Quote(dest) + " already exists (use --force to replace it)");
   Archive a(args.Positional()[0]);
   Open(a, false);
+  RequireParts(a);
   OutputFile out(dest);
   Check(a.Merge(out.temp(), kNoPrompt), Quote(dest));
   out.Commit(true);
