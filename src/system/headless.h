@@ -37,8 +37,20 @@ tv_addr_t DropFiles(DeskWnd window, const std::vector<std::string>& files);
 // any of them asked for the background to be erased.
 int Invalidations(DeskWnd window, bool* erase = nullptr);
 
+// A cursor made from masks: its hot spot and masks as created; false for a
+// system cursor or a handle that is no cursor.
+struct CursorImage {
+  int hotX = 0;
+  int hotY = 0;
+  std::vector<uint8_t> andMask;
+  std::vector<uint8_t> xorMask;
+};
+bool CursorImageOf(tv_addr_t cursor, CursorImage* image);
+// The display count of the cursor (0 shown, below 0 hidden).
+int CursorShowCount();
+
 // Everything above, the system colours, the error mode, menus, contexts,
-// bitmaps and drops back to their initial state.
+// bitmaps, cursors and drops back to their initial state.
 void Reset();
 
 }  // namespace tvstd::headless

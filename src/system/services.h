@@ -159,6 +159,35 @@ tv_addr_t CreateDrop(const std::vector<std::string>& files);
 void ReleaseDrop(tv_addr_t drop);
 
 // ---------------------------------------------------------------------------
+// Mouse cursors. System cursors are shared: loading one twice gives the same
+// handle, and destroying one leaves it in place.
+constexpr int kIdcArrow = 32512;
+constexpr int kIdcIBeam = 32513;
+constexpr int kIdcWait = 32514;
+constexpr int kIdcCross = 32515;
+constexpr int kIdcUpArrow = 32516;
+constexpr int kIdcSizeNwse = 32642;
+constexpr int kIdcSizeNesw = 32643;
+constexpr int kIdcSizeWe = 32644;
+constexpr int kIdcSizeNs = 32645;
+constexpr int kIdcSizeAll = 32646;
+
+tv_addr_t LoadSystemCursor(int id);
+// A 32 x 32 monochrome cursor from its masks (rows top-down, 4 bytes each).
+tv_addr_t CreateMonoCursor(tv_addr_t module, int hotX, int hotY, const uint8_t* andMask,
+                           const uint8_t* xorMask);
+bool DestroyCursor(tv_addr_t cursor);
+// Sets the cursor in use; returns the previous one.
+tv_addr_t SetCursor(tv_addr_t cursor);
+tv_addr_t GetCursor();
+// Changes the cursor's display count; returns the new count.
+int ShowCursor(bool show);
+bool GetCursorPos(DeskPoint* point);
+bool SetCursorPos(int32_t x, int32_t y);
+// The window rectangle that holds a client rectangle for this style.
+bool AdjustWindowRect(DeskRect* rect, uint32_t style, bool menu);
+
+// ---------------------------------------------------------------------------
 // The colour chooser: true when the user confirmed; colour receives the choice.
 bool ChooseColour(DeskWnd owner, uint32_t* colour, uint32_t flags, uint32_t* custom16);
 

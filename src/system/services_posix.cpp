@@ -74,8 +74,17 @@ struct Menu {
   std::vector<Item> items;
 };
 
+struct Cursor {
+  int systemId = 0;  // 0 for one made from masks
+  headless::CursorImage image;
+};
+
 struct State {
   std::mutex lock;
+  std::map<tv_addr_t, Cursor> cursors;
+  tv_addr_t currentCursor = 0;
+  int cursorCount = 0;
+  DeskPoint cursorPos{512, 384};
   int32_t screenWidth = 1024;
   int32_t screenHeight = 768;
   int screenBits = 32;
@@ -774,6 +783,87 @@ void ReleaseDrop(tv_addr_t drop) {
 }
 
 // ---------------------------------------------------------------------------
+// Cursors.
+
+tv_addr_t LoadSystemCursor(int id) {
+  static const std::set<int> kKnown = {kIdcArrow,   kIdcIBeam,    kIdcWait,     kIdcCross,
+                                       kIdcUpArrow, kIdcSizeNwse, kIdcSizeNesw, kIdcSizeWe,
+                                       kIdcSizeNs,  kIdcSizeAll};
+  if (!kKnown.count(id)) return 0;
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  for (const auto& [h, c] : s.cursors)
+    if (c.systemId == id) return h;
+  tv_addr_t h = NewHandle(s);
+  s.cursors[h].systemId = id;
+  return h;
+}
+
+tv_addr_t CreateMonoCursor(tv_addr_t, int hotX, int hotY, const uint8_t* andMask,
+                           const uint8_t* xorMask) {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  tv_addr_t h = NewHandle(s);
+  Cursor& c = s.cursors[h];
+  c.image.hotX = hotX;
+  c.image.hotY = hotY;
+  c.image.andMask.assign(andMask, andMask + 128);
+  c.image.xorMask.assign(xorMask, xorMask + 128);
+  return h;
+}
+
+bool DestroyCursor(tv_addr_t cursor) {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  auto it = s.cursors.find(cursor);
+  if (it == s.cursors.end()) return false;
+  if (it->second.systemId) return true;  // shared: stays
+  s.cursors.erase(it);
+  if (s.currentCursor == cursor) s.currentCursor = 0;
+  return true;
+}
+
+tv_addr_t SetCursor(tv_addr_t cursor) {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  tv_addr_t old = s.currentCursor;
+  s.currentCursor = cursor && s.cursors.count(cursor) ? cursor : 0;
+  return old;
+}
+
+tv_addr_t GetCursor() {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  return s.currentCursor;
+}
+
+int ShowCursor(bool show) {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  return show ? ++s.cursorCount : --s.cursorCount;
+}
+
+bool GetCursorPos(DeskPoint* point) {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  *point = s.cursorPos;
+  return true;
+}
+
+bool SetCursorPos(int32_t x, int32_t y) {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  // The mouse stays on the screen.
+  s.cursorPos.x = std::clamp(x, 0, std::max(0, s.screenWidth - 1));
+  s.cursorPos.y = std::clamp(y, 0, std::max(0, s.screenHeight - 1));
+  return true;
+}
+
+// Windows of the headless desktop have no frame: client and window
+// rectangles are the same.
+bool AdjustWindowRect(DeskRect*, uint32_t, bool) { return true; }
+
+// ---------------------------------------------------------------------------
 
 bool ChooseColour(DeskWnd owner, uint32_t* colour, uint32_t flags, uint32_t* custom16) {
   headless::ColourChooser chooser;
@@ -840,10 +930,29 @@ tv_addr_t DropFiles(DeskWnd window, const std::vector<std::string>& files) {
   return drop;
 }
 
+bool CursorImageOf(tv_addr_t cursor, CursorImage* image) {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  auto it = s.cursors.find(cursor);
+  if (it == s.cursors.end() || it->second.systemId) return false;
+  *image = it->second.image;
+  return true;
+}
+
+int CursorShowCount() {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  return s.cursorCount;
+}
+
 void Reset() {
   DeskReset();
   State& s = S();
   std::lock_guard<std::mutex> g(s.lock);
+  s.cursors.clear();
+  s.currentCursor = 0;
+  s.cursorCount = 0;
+  s.cursorPos = {512, 384};
   s.screenWidth = 1024;
   s.screenHeight = 768;
   s.screenBits = 32;
