@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "progress.h"
 #include "rates.h"
 #include "script.h"
 #include "text.h"
@@ -140,6 +141,8 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     tvhost::Session session(entry, instance, reinterpret_cast<tv_addr_t>(lib.handle), desc, stdout);
+    const tv_addr_t progress = tvhost::OpenProgressWindow();
+    session.SetProgressWindow(progress);
     bool ok = true;
     for (const std::string& e : opt.expressions) {
       std::istringstream in(e);
@@ -166,6 +169,7 @@ int main(int argc, char** argv) {
       }
     }
     if (!ok && opt.strict && status == 0) status = 1;
+    tvhost::CloseProgressWindow(progress);
   }
 
   entry(TV_CMD_RELEASE, instance, 0);

@@ -94,7 +94,7 @@ void InitRateTable(const char* setting, std::string* warnings) {
   gTable.rates = reinterpret_cast<tv_addr_t>(gRates);
   gTable.names = reinterpret_cast<tv_addr_t>(gNames);
   gTable.count = kRateCount;
-  gTable.defaultDisplay = 0;
+  gTable.defaultView = 0;
   gTable.defaultMemory = 0;
 }
 

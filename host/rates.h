@@ -1,12 +1,7 @@
 // The host's currency rate table, which the component's euro functions reach
 // through the export pGetTauxDeChangeInDLLEXE of the host program.
 //
-// Layout (packed): address of the rate array (one unsigned 32-bit rate per
-// currency, millionths of a unit per euro), address of the name array (8 bytes
-// per currency, NUL-terminated), 16-bit count, 4 bytes unused, 16-bit default
-// display currency, 16-bit default memory currency. On 32-bit Windows that puts
-// the fields at offsets 0, 4, 8, 14 and 16; on 64-bit targets the two addresses
-// are pointer-sized and the later fields move by 8.
+// Layout: TvRateTable of the component's interface header.
 //
 // The sixteen currencies are those of the constants eEUR to eFIM, in that order,
 // at the irrevocable euro rates where one exists. DKK, GBP and SEK have none;
@@ -29,16 +24,7 @@
 
 namespace tvhost {
 
-#pragma pack(push, 1)
-struct RateTable {
-  tv_addr_t rates;  // uint32_t[count]
-  tv_addr_t names;  // char[count][8]
-  uint16_t count;
-  uint8_t unused[4];
-  uint16_t defaultDisplay;
-  uint16_t defaultMemory;
-};
-#pragma pack(pop)
+using RateTable = TvRateTable;
 
 constexpr int kRateCount = 16;
 

@@ -1,9 +1,9 @@
 #include "script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <memory>
 
 #include "text.h"
 
@@ -11,8 +11,6 @@ namespace tvhost {
 
 // ---------------------------------------------------------------------------
 // Tokens
-
-namespace {
 
 enum class Tok { Int, Real, String, Ident, LParen, RParen, Comma, Plus, Minus, Assign, Semi, End };
 
@@ -22,6 +20,8 @@ struct Token {
   int64_t i = 0;
   double r = 0;
 };
+
+namespace {
 
 bool IsIdentStart(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
@@ -177,10 +177,9 @@ bool IsKeyword(const std::string& folded, bool* value) {
 
 struct Node {
   enum Kind { Literal, Name, Call, Add, Negate } kind = Literal;
-  Value value;            // Literal
-  bool constant = false;  // Literal: written in the script or a table constant
-  std::string name;       // Name, Call: as written
-  size_t function = 0;    // Call: index in the function table
+  Value value;          // Literal
+  std::string name;     // Name, Call: as written
+  size_t function = 0;  // Call: index in the function table
   std::vector<Node> args;
 };
 
@@ -234,6 +233,15 @@ class Parser {
   }
 
   bool Unary(Node* out, std::string* error) {
+    // Nesting is bounded so that no input can exhaust the stack.
+    if (++depth_ > kMaxDepth) {
+      *error = "expression nested too deeply";
+      return false;
+    }
+    struct Leave {
+      int& d;
+      ~Leave() { --d; }
+    } leave{depth_};
     if (Peek().kind != Tok::Minus) return Primary(out, error);
     ++pos_;
     Node inner;
@@ -261,14 +269,12 @@ class Parser {
     switch (t.kind) {
       case Tok::Int:
         out->kind = Node::Literal;
-        out->constant = true;
         out->value.kind = Value::Int;
         out->value.i = t.i;
         ++pos_;
         return true;
       case Tok::Real:
         out->kind = Node::Literal;
-        out->constant = true;
         out->value.kind = Value::Real;
         out->value.r = t.r;
         out->value.literal = t.text;
@@ -276,7 +282,6 @@ class Parser {
         return true;
       case Tok::String:
         out->kind = Node::Literal;
-        out->constant = true;
         out->value.kind = Value::String;
         out->value.s = t.text;
         ++pos_;
@@ -298,7 +303,6 @@ class Parser {
         bool b;
         if (IsKeyword(FoldName(name), &b)) {
           out->kind = Node::Literal;
-          out->constant = true;
           out->value.kind = Value::Bool;
           out->value.i = b;
           return true;
@@ -342,9 +346,12 @@ class Parser {
     }
   }
 
+  static constexpr int kMaxDepth = 200;
+
   const Session& session_;
   const std::vector<Token>& t_;
   size_t pos_;
+  int depth_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -370,6 +377,12 @@ const char* KindName(Value::Kind k) {
     case Value::Handle: return "handle";
   }
   return "?";
+}
+
+std::string WithArticle(Value::Kind k) {
+  std::string name = KindName(k);
+  if (k == Value::None) return name;
+  return (name[0] == 'i' || name[0] == 'u' ? "an " : "a ") + name;
 }
 
 // Conversions a value needs to reach a declared parameter code; -1 when it
@@ -565,7 +578,10 @@ bool Session::Eval(const Node& n, Value* out) {
         return true;
       }
       auto c = constantIndex_.find(key);
-      if (c == constantIndex_.end()) return Fail("unknown name " + n.name);
+      if (c == constantIndex_.end()) {
+        if (functionIndex_.count(key)) return Fail(n.name + " is a function: call it with ( )");
+        return Fail("unknown name " + n.name);
+      }
       const TvConstant& k = constants_[c->second];
       *out = Value{};
       if (k.type == 12) {
@@ -580,12 +596,13 @@ bool Session::Eval(const Node& n, Value* out) {
     case Node::Negate: {
       if (!Eval(n.args[0], out)) return false;
       if (out->kind == Value::Int) {
+        if (out->i == INT64_MIN) return Fail("integer overflow");
         out->i = -out->i;
       } else if (out->kind == Value::Real) {
         out->r = -out->r;
         out->literal.clear();
       } else {
-        return Fail(std::string("cannot negate a ") + KindName(out->kind));
+        return Fail("cannot negate " + WithArticle(out->kind));
       }
       return true;
     }
@@ -598,14 +615,14 @@ bool Session::Eval(const Node& n, Value* out) {
         out->s = a.s + b.s;
       } else if (a.kind == Value::Int && b.kind == Value::Int) {
         out->kind = Value::Int;
-        out->i = a.i + b.i;
+        if (__builtin_add_overflow(a.i, b.i, &out->i)) return Fail("integer overflow");
       } else if ((a.kind == Value::Int || a.kind == Value::Real) &&
                  (b.kind == Value::Int || b.kind == Value::Real)) {
         out->kind = Value::Real;
         out->r = (a.kind == Value::Int ? static_cast<double>(a.i) : a.r) +
                  (b.kind == Value::Int ? static_cast<double>(b.i) : b.r);
       } else {
-        return Fail(std::string("cannot add a ") + KindName(a.kind) + " and a " + KindName(b.kind));
+        return Fail("cannot add " + WithArticle(a.kind) + " and " + WithArticle(b.kind));
       }
       return true;
     }
@@ -650,8 +667,10 @@ bool Session::Call(const Node& n, Value* out) {
     for (size_t k = 0; k < count; ++k)
       if (values[k].kind == Value::Unbound) return Fail("unknown name " + n.args[k].name);
     std::string kinds;
-    for (size_t k = 0; k < count; ++k)
-      kinds += (k ? ", " : "") + std::string(KindName(values[k].kind));
+    for (size_t k = 0; k < count; ++k) {
+      if (k) kinds += ", ";
+      kinds += KindName(values[k].kind);
+    }
     return Fail(n.name + ": no overload takes " + (count ? "(" + kinds + ")" : "no arguments"));
   }
   const TvSignature& sig = f.signatures[best];

@@ -72,13 +72,14 @@ size_t DecodeStoredBlock(const uint8_t* in, size_t inLength, uint8_t* out, size_
 }
 
 // ---------------------------------------------------------------------------
-// Lzw16 compressor. The dictionary lives in an open-addressing table keyed by
-// (prefix code, byte); stamping each slot with a generation makes the reset
-// between blocks (and on a full dictionary) free. The table only answers
-// "which code has this pair", so the emitted codes are independent of it.
+// Lzw16 compressor. The dictionary lives in an open-addressing table of
+// 262,144 16-bit slots (at most a quarter full) that maps (prefix code, byte)
+// to a code; the pair of every code is kept beside, so a lookup reads one slot
+// on its critical path and confirms the pair off it. The table only answers
+// "which code has this pair"; the emitted codes do not depend on it.
 class Lzw16Compressor {
  public:
-  Lzw16Compressor() : slots_(new uint64_t[kSlots]) { std::memset(slots_.get(), 0, kSlots * 8); }
+  Lzw16Compressor() : slots_(new uint16_t[kSlots]), keys_(new uint32_t[kLzwCodes]) {}
 
   size_t Compress(const uint8_t* in, size_t n, uint8_t* out, size_t capacity) {
     if (n > 0xFFFFFFFFu - 16 || capacity < n + kStoredHeader) return 0;
@@ -98,7 +99,7 @@ class Lzw16Compressor {
   }
 
  private:
-  static constexpr uint32_t kSlotBits = 17;
+  static constexpr uint32_t kSlotBits = 18;
   static constexpr uint32_t kSlots = 1u << kSlotBits;
   static constexpr size_t kSlack = 16;
 
@@ -106,10 +107,7 @@ class Lzw16Compressor {
     next_ = kLzwFirstFree;
     width_ = 9;
     limit_ = 512;
-    if (++gen_ == (1u << 24)) {
-      std::memset(slots_.get(), 0, kSlots * 8);
-      gen_ = 1;
-    }
+    std::memset(slots_.get(), 0, kSlots * sizeof(uint16_t));
   }
 
   void Emit(uint32_t code) {
@@ -123,7 +121,7 @@ class Lzw16Compressor {
     }
   }
 
-  static uint32_t Hash(uint32_t key) { return (key * 0x9E3779B1u) >> (32 - kSlotBits); }
+  static uint32_t Home(uint32_t key) { return (key * 0x9E3779B1u) >> (32 - kSlotBits); }
 
   // Encodes into dst from offset 11; 0 means "give up, store".
   size_t Encode(const uint8_t* in, size_t n, uint8_t* dst) {
@@ -135,8 +133,8 @@ class Lzw16Compressor {
     consumed_ = 0;
     best_ = 0;
     ResetDictionary();
-    const uint64_t genTag = uint64_t{gen_} << 40;
-    uint64_t tag = genTag;
+    uint16_t* const slots = slots_.get();
+    uint32_t* const keys = keys_.get();
     const size_t giveUp = n + kStoredHeader;
     size_t i = 0;
     while (i < n) {
@@ -144,36 +142,29 @@ class Lzw16Compressor {
       const size_t start = i;
       uint32_t code = uint32_t{in[i++]} + 1;
       uint32_t slot = 0;
-      bool haveSlot = false;
+      uint32_t key = 0;
       while (i < n) {
-        const uint32_t key = code << 8 | in[i];
-        const uint64_t want = tag | uint64_t{key} << 16;
-        slot = Hash(key);
+        key = code << 8 | in[i];
+        slot = Home(key);
+        uint32_t e;
         for (;;) {
-          const uint64_t s = slots_[slot];
-          if ((s >> 40) != (tag >> 40)) break;  // empty in this generation
-          if ((s & ~uint64_t{0xFFFF}) == want) break;
+          e = slots[slot];
+          if (e == 0 || keys[e] == key) break;
           slot = (slot + 1) & (kSlots - 1);
         }
-        const uint64_t s = slots_[slot];
-        if ((s >> 40) == (tag >> 40)) {
-          code = static_cast<uint32_t>(s & 0xFFFF);
-          ++i;
-        } else {
-          haveSlot = true;
-          break;
-        }
+        if (e == 0) break;
+        code = e;
+        ++i;
       }
       consumed_ += static_cast<double>(i - start);
       Emit(code);
       if (i < n) {
         if (next_ == kLzwCodes) {
           ApplyResetRule();
-          tag = uint64_t{gen_} << 40;
         } else {
-          const uint32_t key = code << 8 | in[i];
-          (void)haveSlot;  // the failed search ended on the pair's free slot
-          slots_[slot] = tag | uint64_t{key} << 16 | next_;
+          // The failed search above ended on this pair's free slot.
+          slots[slot] = static_cast<uint16_t>(next_);
+          keys[next_] = key;
           ++next_;
           if (width_ < 16 && next_ > limit_) {
             limit_ <<= 1;
@@ -206,9 +197,9 @@ class Lzw16Compressor {
     }
   }
 
-  std::unique_ptr<uint64_t[]> slots_;
+  std::unique_ptr<uint16_t[]> slots_;
+  std::unique_ptr<uint32_t[]> keys_;
   std::vector<uint8_t> scratch_;
-  uint32_t gen_ = 0;
   uint8_t* dst_ = nullptr;
   size_t pos_ = 0;
   uint64_t bits_ = 0;

@@ -6,13 +6,18 @@ namespace {
 
 constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-uint8_t Value(char ch) {
-  if (ch >= 'A' && ch <= 'Z') return static_cast<uint8_t>(ch - 'A');
-  if (ch >= 'a' && ch <= 'z') return static_cast<uint8_t>(ch - 'a' + 26);
-  if (ch >= '0' && ch <= '9') return static_cast<uint8_t>(ch - '0' + 52);
-  if (ch == '+') return 62;
-  return 63;
-}
+// Any character outside the alphabet and "+" reads as 63.
+struct ValueTable {
+  uint8_t v[256];
+  constexpr ValueTable() : v() {
+    for (int i = 0; i < 256; ++i) v[i] = 63;
+    for (int i = 0; i < 64; ++i)
+      v[static_cast<unsigned char>(kAlphabet[i])] = static_cast<uint8_t>(i);
+  }
+};
+constexpr ValueTable kValues;
+
+inline uint8_t Value(char ch) { return kValues.v[static_cast<unsigned char>(ch)]; }
 
 void DecodeGroup(const char* g, int n, std::vector<uint8_t>& out) {
   uint32_t v = 0;
@@ -48,6 +53,7 @@ std::string EncodeText(const uint8_t* data, size_t length) {
 }
 
 void TextDecoder::Feed(std::string_view text, std::vector<uint8_t>& out) {
+  out.reserve(out.size() + text.size() / 4 * 3 + 3);
   for (char ch : text) {
     if (count_ == 0 && (ch == '\r' || ch == '\n')) continue;
     group_[count_++] = ch;

@@ -8,8 +8,8 @@
 namespace tvstd::date {
 namespace {
 
-// Day number of 31 December of year 0 in the proleptic Gregorian count, so
-// that 1 January 1800 becomes day 1.
+// Days from 31 December of year 0 to 31 December 1799 in the proleptic
+// Gregorian count; taking them off makes 1 January 1800 day 1.
 constexpr int64_t kEpochShift = 657071;
 constexpr int kDaysBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
 constexpr int kMonthLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -64,8 +64,6 @@ bool TokenAt(std::string_view s, size_t i, std::string_view token) {
 }
 
 }  // namespace
-
-const int32_t kFirstDayNumber = static_cast<int32_t>(RawDayNumber(0, 1, 1));
 
 bool IsLeapYear(int64_t year) {
   if (year % 4 != 0) return false;

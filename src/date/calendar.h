@@ -20,8 +20,9 @@ struct Date {
   int day;
 };
 
-// Day number of 1 January of year 0, the smallest day number with a date.
-extern const int32_t kFirstDayNumber;
+// Day number of 1 January of year 0 (Julian), the smallest day number with a
+// date.
+inline constexpr int32_t kFirstDayNumber = -657438;
 
 bool IsLeapYear(int64_t year);
 

@@ -173,15 +173,15 @@ int TVSTD_CALL DATE_bDateVersChaine(TvCallContext* ctx) {
   const std::string_view text = ArgText(ctx, 1);
   if (text.empty()) return CtxSetString(ctx, "");
   if (!dt::IsValidDate(text)) return ReportError(ctx, kInvalidDate);
-  if (CtxOverload(ctx) == 0) {
-    // Day/month/year, the same digits the date string holds.
-    const std::string out = std::string(text.substr(6, 2)) + "/" + std::string(text.substr(4, 2)) +
-                            "/" + std::string(text.substr(0, 4));
-    return CtxSetString(ctx, out);
-  }
   std::string out;
   try {
-    out = dt::FormatDate(text, ArgText(ctx, 2));
+    if (CtxOverload(ctx) == 0) {
+      // Day/month/year: the same digits the date string holds.
+      out.append(text.substr(6, 2)).append("/").append(text.substr(4, 2)).append("/");
+      out.append(text.substr(0, 4));
+    } else {
+      out = dt::FormatDate(text, ArgText(ctx, 2));
+    }
   } catch (const std::exception&) {
     out.clear();  // no room for the work buffer: the empty string
   }

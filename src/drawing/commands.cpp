@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <initializer_list>
 
 namespace tvstd::drawing {
 namespace {
@@ -32,6 +33,20 @@ std::string Printf(const char* format, ...) {
   return n < 0 ? std::string() : std::string(buf, static_cast<size_t>(n));
 }
 
+// Pieces appended into one string (also keeps the compiler's overlap
+// analysis of chained concatenations quiet).
+std::string Join(std::initializer_list<std::string_view> pieces) {
+  size_t n = 0;
+  for (std::string_view p : pieces) n += p.size();
+  std::string s;
+  s.reserve(n);
+  for (std::string_view p : pieces) s.append(p);
+  return s;
+}
+
+constexpr std::string_view kEscText{&kEsc, 1};
+constexpr std::string_view kRsText{&kRs, 1};
+
 }  // namespace
 
 std::string ColourCode(int32_t value) {
@@ -59,11 +74,9 @@ int32_t Rgb(int32_t red, int32_t green, int32_t blue) {
   return static_cast<int32_t>(sum);
 }
 
-std::string Background(std::string_view code) {
-  return std::string(1, kEsc) + "F" + std::string(code);
-}
+std::string Background(std::string_view code) { return Join({kEscText, "F", code}); }
 
-std::string Pen(std::string_view code) { return std::string(1, kEsc) + "T" + std::string(code); }
+std::string Pen(std::string_view code) { return Join({kEscText, "T", code}); }
 
 std::string Shape(char letter, std::span<const int32_t> args) {
   std::string s{kEsc, letter, '('};
@@ -79,47 +92,35 @@ std::string Shape(char letter, std::span<const int32_t> args) {
   return s;
 }
 
-std::string ImageByName(std::string_view name) {
-  return std::string(1, kEsc) + "BN" + std::string(name) + "[]";
-}
+std::string ImageByName(std::string_view name) { return Join({kEscText, "BN", name, "[]"}); }
 
 std::string ImageByNumber(int32_t a, int32_t b) {
-  return std::string(1, kEsc) + Printf("B%d[%d]", Coordinate(a), Coordinate(b));
+  return Join({kEscText, Printf("B%d[%d]", Coordinate(a), Coordinate(b))});
 }
 
 std::string Coord(std::optional<int32_t> x, std::optional<int32_t> y) {
-  if (x && y)
-    return std::string(1, kEsc) + Printf("X%d", Coordinate(*x)) + kEsc +
-           Printf("Y%04d", Coordinate(*y));
-  if (y) return std::string(1, kEsc) + Printf("Y%04d", Coordinate(*y));
-  if (x) return std::string(1, kEsc) + Printf("X%04d", Coordinate(*x));
+  if (x && y) {
+    return Join(
+        {kEscText, Printf("X%d", Coordinate(*x)), kEscText, Printf("Y%04d", Coordinate(*y))});
+  }
+  if (y) return Join({kEscText, Printf("Y%04d", Coordinate(*y))});
+  if (x) return Join({kEscText, Printf("X%04d", Coordinate(*x))});
   return {};
 }
 
 std::string Alignment(std::string_view a, std::string_view text, std::optional<int32_t> n,
                       std::optional<int32_t> m) {
-  std::string s(1, kEsc);
-  s += "C";
-  s += a;
-  s += "V(";
-  s += kRs;
-  s += text;
-  s += kRs;
+  std::string tail = ")";
   if (n && m) {
-    s += Printf(",%i,,%i", Coordinate(*n), Coordinate(*m));
+    tail = Printf(",%i,,%i)", Coordinate(*n), Coordinate(*m));
   } else if (n) {
-    s += Printf(",%d", Coordinate(*n));
+    tail = Printf(",%d)", Coordinate(*n));
   }
-  s += ")";
-  return s;
+  return Join({kEscText, "C", a, "V(", kRsText, text, kRsText, tail});
 }
 
-std::string Retrieve(std::string_view text) {
-  return std::string(1, kEsc) + "V" + std::string(text) + kEsc + "V";
-}
+std::string Retrieve(std::string_view text) { return Join({kEscText, "V", text, kEscText, "V"}); }
 
-std::string Link(std::string_view text) {
-  return std::string(1, kEsc) + "K" + std::string(text) + kEsc + "K";
-}
+std::string Link(std::string_view text) { return Join({kEscText, "K", text, kEscText, "K"}); }
 
 }  // namespace tvstd::drawing

@@ -10,8 +10,8 @@ namespace tvstd {
 
 constexpr uint32_t kRoundDifferenceMessage = 0x6D7;
 
-// Sends the request; false when no window system can deliver it (the buffer
-// then stays zero).
+// Sends the request; false when the handle is no window (the buffer then
+// stays zero).
 bool AskRoundDifference(tv_addr_t window, uint8_t* tenBytes);
 
 }  // namespace tvstd

@@ -511,6 +511,7 @@ bool DriveSetCurrent(int drive) {
 bool DriveCurrentDir(int drive, char* buffer, size_t size) {
   if (!buffer || !size) return false;
   std::string dir;
+  CriticalErrorScope quiet;
   if (!Done(fsos::CurrentDir(drive, &dir))) return false;
   if (dir.size() + 1 > size) return Done(kErrInvalidParameter);
   CopyText(buffer, size, dir.c_str());
@@ -585,6 +586,12 @@ bool DiskInfo(const char* path, const char* password, int kind, double* out) {
   }
   if (out) *out = value;
   return true;
+}
+
+bool DiskQuery(const char* root, uint32_t figures[4]) {
+  if (!root || !figures) return false;
+  CriticalErrorScope quiet;
+  return Done(fsos::DiskFree(root, figures));
 }
 
 int32_t DiskFreeCapped(const char* path, const char* password) {

@@ -198,6 +198,9 @@ bool DriveRootExists(char letter);
 // returns whether the system query succeeded. A UNC share that cannot be
 // queried directly is connected to a free letter E..Z for the query.
 bool DiskInfo(const char* path, const char* password, int kind, double* out);
+// The system's free-space query of exactly that root ("X:\", "\\srv\share\"):
+// sectors per cluster, bytes per sector, free clusters, total clusters.
+bool DiskQuery(const char* root, uint32_t figures[4]);
 // Free bytes clamped to 2147483647, or -1 when the query failed.
 int32_t DiskFreeCapped(const char* path, const char* password);
 

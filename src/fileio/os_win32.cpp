@@ -4,7 +4,11 @@
 #include <windows.h>
 #include <winnetwk.h>
 
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "fileio/os.h"
@@ -30,6 +34,46 @@ FILETIME Split(uint64_t value) {
   ft.dwLowDateTime = static_cast<DWORD>(value);
   ft.dwHighDateTime = static_cast<DWORD>(value >> 32);
   return ft;
+}
+
+// Ranges each handle locked. Reads and writes probe the rest of their range
+// with a lock of their own, so that a byte another handle locked refuses them
+// even where the system treats locks as advisory (as some Win32 layers do).
+std::mutex gLockMutex;
+std::map<HANDLE, std::vector<std::pair<uint64_t, uint64_t>>> gOwnLocks;
+
+uint32_t ProbeRange(HANDLE h, uint32_t count) {
+  if (!count) return kErrNone;
+  LARGE_INTEGER zero{}, position{};
+  if (!SetFilePointerEx(h, zero, &position, FILE_CURRENT)) return kErrNone;
+  uint64_t start = static_cast<uint64_t>(position.QuadPart), end = start + count;
+  std::vector<std::pair<uint64_t, uint64_t>> own;
+  {
+    std::lock_guard<std::mutex> lock(gLockMutex);
+    auto it = gOwnLocks.find(h);
+    if (it != gOwnLocks.end()) own = it->second;
+  }
+  std::sort(own.begin(), own.end());
+  uint64_t at = start;
+  auto probe = [&](uint64_t from, uint64_t to) -> uint32_t {
+    if (from >= to) return kErrNone;
+    DWORD lowOffset = static_cast<DWORD>(from), highOffset = static_cast<DWORD>(from >> 32);
+    DWORD lowLength = static_cast<DWORD>(to - from),
+          highLength = static_cast<DWORD>((to - from) >> 32);
+    if (LockFile(h, lowOffset, highOffset, lowLength, highLength)) {
+      UnlockFile(h, lowOffset, highOffset, lowLength, highLength);
+      return kErrNone;
+    }
+    return GetLastError() == ERROR_LOCK_VIOLATION ? static_cast<uint32_t>(kErrLockViolation)
+                                                  : kErrNone;
+  };
+  for (const auto& [offset, length] : own) {
+    if (!length || offset + length <= at) continue;
+    if (offset >= end) break;
+    if (uint32_t code = probe(at, offset < end ? offset : end)) return code;
+    at = offset + length;
+  }
+  return at < end ? probe(at, end) : kErrNone;
 }
 
 void FromFind(const WIN32_FIND_DATAA& w, FindData* out) {
@@ -60,9 +104,17 @@ uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
   return kErrNone;
 }
 
-uint32_t Close(OsHandle h) { return Check(CloseHandle(H(h))); }
+uint32_t Close(OsHandle h) {
+  {
+    std::lock_guard<std::mutex> lock(gLockMutex);
+    gOwnLocks.erase(H(h));
+  }
+  return Check(CloseHandle(H(h)));
+}
 
 uint32_t Read(OsHandle h, void* buffer, uint32_t count, uint32_t* done) {
+  *done = 0;
+  if (uint32_t code = ProbeRange(H(h), count)) return code;
   DWORD n = 0;
   BOOL ok = ReadFile(H(h), buffer, count, &n, nullptr);
   *done = n;
@@ -70,6 +122,8 @@ uint32_t Read(OsHandle h, void* buffer, uint32_t count, uint32_t* done) {
 }
 
 uint32_t Write(OsHandle h, const void* buffer, uint32_t count, uint32_t* done) {
+  *done = 0;
+  if (uint32_t code = ProbeRange(H(h), count)) return code;
   DWORD n = 0;
   BOOL ok = WriteFile(H(h), buffer, count, &n, nullptr);
   *done = n;
@@ -86,11 +140,24 @@ uint32_t Seek(OsHandle h, int64_t offset, int origin, uint64_t* position) {
 }
 
 uint32_t Lock(OsHandle h, uint32_t offset, uint32_t length) {
-  return Check(LockFile(H(h), offset, 0, length, 0));
+  if (!LockFile(H(h), offset, 0, length, 0)) return LastCode();
+  std::lock_guard<std::mutex> lock(gLockMutex);
+  gOwnLocks[H(h)].emplace_back(offset, length);
+  return kErrNone;
 }
 
 uint32_t Unlock(OsHandle h, uint32_t offset, uint32_t length) {
-  return Check(UnlockFile(H(h), offset, 0, length, 0));
+  if (!UnlockFile(H(h), offset, 0, length, 0)) return LastCode();
+  std::lock_guard<std::mutex> lock(gLockMutex);
+  auto it = gOwnLocks.find(H(h));
+  if (it != gOwnLocks.end()) {
+    auto& ranges = it->second;
+    auto r =
+        std::find(ranges.begin(), ranges.end(), std::make_pair<uint64_t, uint64_t>(offset, length));
+    if (r != ranges.end()) ranges.erase(r);
+    if (ranges.empty()) gOwnLocks.erase(it);
+  }
+  return kErrNone;
 }
 
 uint32_t SetEnd(OsHandle h) { return Check(SetEndOfFile(H(h))); }
@@ -274,11 +341,29 @@ uint32_t TempDir(std::string* out) {
   return kErrNone;
 }
 
+// The system makes the name from a number that this process moves on at each
+// call, and creating the file with CREATE_NEW reserves it: two calls never
+// give the same name, even when the first file was deleted at once.
 uint32_t TempFile(const char* directory, const char* prefix, std::string* out) {
+  static LONG counter = 0;
+  DWORD start = GetTickCount() + static_cast<DWORD>(InterlockedIncrement(&counter)) * 7919u +
+                GetCurrentProcessId() * 31u;
   char buffer[MAX_PATH + 1];
-  if (!GetTempFileNameA(directory, prefix, 0, buffer)) return LastCode();
-  *out = buffer;
-  return kErrNone;
+  for (DWORD i = 0; i < 0x10000; ++i) {
+    UINT unique = (start + i) & 0xFFFF;
+    if (!unique) continue;
+    if (!GetTempFileNameA(directory, prefix, unique, buffer)) return LastCode();
+    HANDLE h =
+        CreateFileA(buffer, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      CloseHandle(h);
+      *out = buffer;
+      return kErrNone;
+    }
+    DWORD e = GetLastError();
+    if (e != ERROR_FILE_EXISTS && e != ERROR_ALREADY_EXISTS) return e ? e : 31u;
+  }
+  return kErrFileExists;
 }
 
 uint32_t SuppressCriticalErrors() { return SetErrorMode(SEM_FAILCRITICALERRORS); }

@@ -20,10 +20,9 @@ tv_addr_t gSiblingTable = 0;
 // component and row 10 this component itself; the others name the rest of the
 // runtime's family.
 const char* const kBuiltinSiblings[18] = {
-    "TV550RUN.DLL", "TV550GRA.DLL", "TV550BAS.DLL", "TV550SQL.DLL", "TV550IMP.DLL",
-    "TV550DDE.DLL", "TV551FIC.DLL", "TV550OLE.DLL", "TV550NET.DLL", "TV550MAI.DLL",
-    "TV553STD.DLL", "TV550CTL.DLL", "TV550TAB.DLL", "TV550RPT.DLL", "TV550WEB.DLL",
-    "TV550SCK.DLL", "TV550DBG.DLL", "TV550XML.DLL"};
+    "TV550RUN.DLL", "TV550GRA.DLL", "TV550BAS.DLL", "TV550SQL.DLL", "TV550IMP.DLL", "TV550DDE.DLL",
+    "TV551FIC.DLL", "TV550OLE.DLL", "TV550NET.DLL", "TV550MAI.DLL", "TV553STD.DLL", "TV550CTL.DLL",
+    "TV550TAB.DLL", "TV550RPT.DLL", "TV550WEB.DLL", "TV550SCK.DLL", "TV550DBG.DLL", "TV550XML.DLL"};
 
 const char kName[] = "Standard";
 const char kDescriptionEn[] = "Functions";
@@ -130,23 +129,14 @@ int Language(tv_addr_t a, tv_addr_t record) {
   return 1;
 }
 
-int RawString(tv_addr_t b) {
+int RawString(tv_addr_t module, tv_addr_t b) {
   auto* req = reinterpret_cast<TvStringRequest*>(b);
   if (!req) return 1;
   req->outcome = 0;
   char* buffer = reinterpret_cast<char*>(req->buffer);
   if (!buffer || req->capacity == 0) return 1;
   int id = req->id + (req->language == 1 ? 10000 : 0);
-  const char* text = BuiltinMessage(id, req->language);
-  if (!text) {
-    buffer[0] = '\0';
-    return 1;
-  }
-  size_t n = std::strlen(text);
-  if (n > static_cast<size_t>(req->capacity) - 1) n = req->capacity - 1;
-  std::memcpy(buffer, text, n);
-  buffer[n] = '\0';
-  req->outcome = 1;
+  req->outcome = LoadTableString(module, id, buffer, req->capacity) ? 1 : 0;
   return 1;
 }
 
@@ -180,7 +170,8 @@ extern "C" int TVSTD_CALL DLL_bCommande(int16_t command, tv_addr_t a, tv_addr_t 
       return 1;
     case TV_CMD_DESCRIPTION:
       if (b)
-        WriteSlot<tv_addr_t>(b, reinterpret_cast<tv_addr_t>(a == 1 ? kDescriptionEn : kDescriptionFr));
+        WriteSlot<tv_addr_t>(b,
+                             reinterpret_cast<tv_addr_t>(a == 1 ? kDescriptionEn : kDescriptionFr));
       return 1;
     case TV_CMD_HELPFILE:
       if (b) WriteSlot<tv_addr_t>(b, reinterpret_cast<tv_addr_t>(kHelpFile));
@@ -192,7 +183,7 @@ extern "C" int TVSTD_CALL DLL_bCommande(int16_t command, tv_addr_t a, tv_addr_t 
       if (b) WriteSlot<uint32_t>(b, 5);
       return 1;
     case TV_CMD_LANGUAGE: return Language(a, b);
-    case TV_CMD_RAW_STRING: return RawString(b);
+    case TV_CMD_RAW_STRING: return RawString(a, b);
     default: return 0;
   }
 }

@@ -12,4 +12,7 @@ namespace tvstd {
 // when the file cannot be read or does not hold the id.
 bool ReadMessageFileText(const char* path, uint32_t id, char* work, size_t size);
 
+// The same lookup over a message file's bytes in memory.
+bool ReadMessageText(const void* data, size_t length, uint32_t id, char* work, size_t size);
+
 }  // namespace tvstd

@@ -9,6 +9,7 @@
 #include "frame/context.h"
 #include "frame/heap.h"
 #include "frame/message_file.h"
+#include "frame/string_resource.h"
 
 namespace tvstd {
 
@@ -25,8 +26,10 @@ const char* BuiltinMessage(int id, int language) {
 
 namespace {
 
-// Loads the unformatted text of id into work (size bytes, always terminated).
-void LoadWork(const TvInstanceRecord* inst, char* work, size_t size, int id) {
+// Loads the unformatted text of id into work (size bytes, always terminated):
+// the instance's message file first, then the module's string table under id
+// (id + 10000 in English), then the compiled-in table.
+void LoadWork(const TvInstanceRecord* inst, tv_addr_t module, char* work, size_t size, int id) {
   work[0] = '\0';
   if (inst && inst->messageFile[0]) {
     char path[sizeof inst->messageFile];
@@ -34,23 +37,38 @@ void LoadWork(const TvInstanceRecord* inst, char* work, size_t size, int id) {
     path[sizeof path - 1] = '\0';
     if (ReadMessageFileText(path, static_cast<uint32_t>(id), work, size)) return;
   }
-  const char* text = BuiltinMessage(id, inst ? inst->language : 0);
+  int language = inst ? inst->language : 0;
+  if (id > 0) {
+    unsigned tableId = static_cast<unsigned>(id) + (language == 1 && id <= 10000 ? 10000u : 0u);
+    if (LoadModuleString(module, tableId, work, size)) return;
+  }
+  const char* text = BuiltinMessage(id, language);
   if (!text) return;
   std::snprintf(work, size, "%s", text);
 }
 
 }  // namespace
 
-std::string MessageFormat(const TvInstanceRecord* inst, tv_addr_t, int id) {
+bool LoadTableString(tv_addr_t module, int id, char* out, size_t size) {
+  if (!out || size == 0) return false;
+  out[0] = '\0';
+  if (id > 0 && LoadModuleString(module, static_cast<unsigned>(id), out, size)) return true;
+  const char* text = BuiltinMessage(id, 0);
+  if (!text) return false;
+  std::snprintf(out, size, "%s", text);
+  return true;
+}
+
+std::string MessageFormat(const TvInstanceRecord* inst, tv_addr_t module, int id) {
   char work[kMessageWorkSize];
-  LoadWork(inst, work, sizeof work, id);
+  LoadWork(inst, module, work, sizeof work, id);
   return work;
 }
 
-char* LoadMessage(const TvInstanceRecord* inst, tv_addr_t, char* out, size_t outSize, int id,
+char* LoadMessage(const TvInstanceRecord* inst, tv_addr_t module, char* out, size_t outSize, int id,
                   ...) {
   char work[kMessageWorkSize];
-  LoadWork(inst, work, sizeof work, id);
+  LoadWork(inst, module, work, sizeof work, id);
   va_list ap;
   va_start(ap, id);
 #if defined(__GNUC__)
@@ -65,9 +83,9 @@ char* LoadMessage(const TvInstanceRecord* inst, tv_addr_t, char* out, size_t out
   return out;
 }
 
-std::string MessageString(const TvInstanceRecord* inst, tv_addr_t, int id, ...) {
+std::string MessageString(const TvInstanceRecord* inst, tv_addr_t module, int id, ...) {
   char work[kMessageWorkSize];
-  LoadWork(inst, work, sizeof work, id);
+  LoadWork(inst, module, work, sizeof work, id);
   char out[1024];
   va_list ap;
   va_start(ap, id);
@@ -145,7 +163,7 @@ int Report(TvCallContext* ctx, int id, const char* text, const long* number) {
     return 0;
   }
   char work[kMessageWorkSize + 1];
-  LoadWork(inst, work, sizeof work, cls.id);
+  LoadWork(inst, CtxStringModule(ctx), work, sizeof work, cls.id);
   char kind = PlaceholderKind(work);
   char numberText[24];
   if (number) std::snprintf(numberText, sizeof numberText, "%ld", *number);

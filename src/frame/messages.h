@@ -27,6 +27,10 @@ constexpr size_t kErrorTextSize = 351;
 // nullptr when the table has no such id. Ids above 10000 are English ids.
 const char* BuiltinMessage(int id, int language);
 
+// Raw string id of the table (English ids are id + 10000): the module's
+// string table first, then the compiled-in one. False when neither has it.
+bool LoadTableString(tv_addr_t module, int id, char* out, size_t size);
+
 // The unformatted text of id for an instance: its message file first, then the
 // table in the instance's language. Empty when neither has it.
 std::string MessageFormat(const TvInstanceRecord* inst, tv_addr_t module, int id);

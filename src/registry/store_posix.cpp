@@ -1,6 +1,9 @@
 // The registry store on POSIX: one SQLite database (path from TVSTD_REGISTRY,
 // default $XDG_DATA_HOME/tvstd/registry.db), shared safely by several processes
 // through WAL mode and a busy timeout, every write in its own transaction.
+// A write that returned true survives the death of its process at any moment;
+// like the system registry's lazy flush, the last writes before an operating
+// system crash may be lost (WAL with normal synchronisation).
 // Key and value names compare like the Windows registry's, without regard to
 // letter case (ASCII upper-case folding), and subkeys enumerate in that order;
 // values enumerate in creation order. Every statement binds its names as
@@ -111,6 +114,8 @@ class SqliteKey final : public Key {
  private:
   SqliteStore& store_;
   int64_t id_;
+  std::vector<std::string> subkeys_, values_;
+  bool subkeysLoaded_ = false, valuesLoaded_ = false;
 };
 
 class SqliteStore final : public Store {
@@ -201,7 +206,7 @@ class SqliteStore final : public Store {
     sqlite3_create_collation(db_, "REGNAME", SQLITE_UTF8, nullptr, CompareNames);
     const char* schema =
         "PRAGMA journal_mode=WAL;"
-        "PRAGMA synchronous=FULL;"
+        "PRAGMA synchronous=NORMAL;"
         "CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY, parent INTEGER NOT NULL,"
         " name TEXT NOT NULL COLLATE REGNAME, class TEXT, UNIQUE(parent, name));"
         "CREATE TABLE IF NOT EXISTS vals(seq INTEGER PRIMARY KEY AUTOINCREMENT,"
@@ -241,21 +246,31 @@ class SqliteStore final : public Store {
   }
 };
 
+// A key is opened for one operation: its subkey and value names are read once,
+// in enumeration order, when the first index is asked for.
 bool SqliteKey::SubkeyName(uint32_t index, std::string& name) {
-  std::lock_guard<std::mutex> lock(store_.mutex_);
-  Statement q(store_.db_, "SELECT name FROM keys WHERE parent = ? ORDER BY name LIMIT 1 OFFSET ?");
-  q.Bind(1, id_).Bind(2, index);
-  if (q.Step() != SQLITE_ROW) return false;
-  name = q.Text(0);
+  if (!subkeysLoaded_) {
+    std::lock_guard<std::mutex> lock(store_.mutex_);
+    Statement q(store_.db_, "SELECT name FROM keys WHERE parent = ? ORDER BY name");
+    q.Bind(1, id_);
+    while (q.Step() == SQLITE_ROW) subkeys_.push_back(q.Text(0));
+    subkeysLoaded_ = true;
+  }
+  if (index >= subkeys_.size()) return false;
+  name = subkeys_[index];
   return true;
 }
 
 bool SqliteKey::ValueName(uint32_t index, std::string& name) {
-  std::lock_guard<std::mutex> lock(store_.mutex_);
-  Statement q(store_.db_, "SELECT name FROM vals WHERE key = ? ORDER BY seq LIMIT 1 OFFSET ?");
-  q.Bind(1, id_).Bind(2, index);
-  if (q.Step() != SQLITE_ROW) return false;
-  name = q.Text(0);
+  if (!valuesLoaded_) {
+    std::lock_guard<std::mutex> lock(store_.mutex_);
+    Statement q(store_.db_, "SELECT name FROM vals WHERE key = ? ORDER BY seq");
+    q.Bind(1, id_);
+    while (q.Step() == SQLITE_ROW) values_.push_back(q.Text(0));
+    valuesLoaded_ = true;
+  }
+  if (index >= values_.size()) return false;
+  name = values_[index];
   return true;
 }
 
@@ -288,6 +303,8 @@ bool SqliteKey::SetValue(std::string_view name, uint32_t type, const uint8_t* da
     ins.Bind(1, id_).Bind(2, name).Bind(3, type).BindBlob(4, data, size);
     if (ins.Step() != SQLITE_DONE) return store_.Rollback();
   }
+  valuesLoaded_ = false;
+  values_.clear();
   return store_.Commit();
 }
 

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "system/desktop.h"
+#include "system/headless.h"
 
 namespace tvstd {
 
@@ -38,7 +39,14 @@ struct Desktop {
   std::mutex lock;
   std::map<DeskWnd, Window> windows;
   std::vector<DeskWnd> topLevel;
-  std::map<std::thread::id, std::deque<DeskMsg>> queues;
+  struct Queue {
+    std::deque<DeskMsg> posted;
+    // A quit request is not a queued message: it comes out once nothing
+    // else is waiting, as it does on Windows.
+    bool quit = false;
+    int quitCode = 0;
+  };
+  std::map<std::thread::id, Queue> queues;
   uint32_t nextHandle = 0x00010010;
   DeskWnd active = 0;
   DeskWnd focus = 0;
@@ -176,7 +184,7 @@ bool DeskDestroyWindow(DeskWnd window) {
   for (DeskWnd w : tree) d.windows.erase(w);
   // Posted messages for a destroyed window are never delivered.
   for (auto& [id, queue] : d.queues) {
-    std::erase_if(queue, [&](const DeskMsg& m) {
+    std::erase_if(queue.posted, [&](const DeskMsg& m) {
       return std::find(tree.begin(), tree.end(), m.window) != tree.end();
     });
   }
@@ -518,6 +526,16 @@ DeskWnd DeskSetActiveWindow(DeskWnd window) {
   }
   if (old) DeskSendMessage(old, kWmActivate, kWaInactive, static_cast<TvLParam>(window));
   if (window) DeskSendMessage(window, kWmActivate, kWaActive, static_cast<TvLParam>(old));
+  // An activated window takes the focus unless it is minimised or already
+  // holds it in one of its children.
+  if (window && !DeskIsIconic(window)) {
+    bool focusInside;
+    {
+      std::lock_guard<std::mutex> g(d.lock);
+      focusInside = d.focus && TopLevelOf(d, d.focus) == window;
+    }
+    if (!focusInside && DeskGetActiveWindow() == window) DeskSetFocus(window);
+  }
   return old;
 }
 
@@ -600,12 +618,16 @@ bool DeskPostMessage(DeskWnd window, uint32_t message, TvWParam w, TvLParam l) {
   m.w = w;
   m.l = l;
   m.time = TickNow();
-  d.queues[target].push_back(m);
+  d.queues[target].posted.push_back(m);
   return true;
 }
 
 void DeskPostQuitMessage(int exitCode) {
-  DeskPostMessage(0, kWmQuit, static_cast<TvWParam>(static_cast<intptr_t>(exitCode)), 0);
+  Desktop& d = Desk();
+  std::lock_guard<std::mutex> g(d.lock);
+  auto& queue = d.queues[std::this_thread::get_id()];
+  queue.quit = true;
+  queue.quitCode = exitCode;
 }
 
 bool DeskPeekMessage(DeskMsg* msg, DeskWnd window, uint32_t first, uint32_t last, bool remove) {
@@ -615,12 +637,21 @@ bool DeskPeekMessage(DeskMsg* msg, DeskWnd window, uint32_t first, uint32_t last
   if (it == d.queues.end()) return false;
   auto& queue = it->second;
   bool anyNumber = first == 0 && last == 0;
-  for (auto m = queue.begin(); m != queue.end(); ++m) {
+  for (auto m = queue.posted.begin(); m != queue.posted.end(); ++m) {
     if (window && m->window != window) continue;
-    // The quit message always passes a range filter, as it does on Windows.
-    if (!anyNumber && m->message != kWmQuit && (m->message < first || m->message > last)) continue;
+    if (!anyNumber && (m->message < first || m->message > last)) continue;
     if (msg) *msg = *m;
-    if (remove) queue.erase(m);
+    if (remove) queue.posted.erase(m);
+    return true;
+  }
+  if (queue.quit && (anyNumber || (kWmQuit >= first && kWmQuit <= last))) {
+    if (msg) {
+      *msg = DeskMsg{};
+      msg->message = kWmQuit;
+      msg->w = static_cast<TvWParam>(static_cast<intptr_t>(queue.quitCode));
+      msg->time = TickNow();
+    }
+    if (remove) queue.quit = false;
     return true;
   }
   return false;
@@ -661,9 +692,11 @@ TvLResult DeskDispatchMessage(const DeskMsg& msg) {
 int DeskDispatchPending() {
   int count = 0;
   DeskMsg m;
-  while (DeskPeekMessage(&m, 0, 0, 0, false)) {
-    if (m.message == kWmQuit) break;
-    DeskPeekMessage(&m, 0, 0, 0, true);
+  while (DeskPeekMessage(&m, 0, 0, 0, true)) {
+    if (m.message == kWmQuit) {
+      DeskPostQuitMessage(static_cast<int>(m.w));  // left for the program's own loop
+      break;
+    }
     DeskTranslateMessage(m);
     DeskDispatchMessage(m);
     ++count;
@@ -704,4 +737,15 @@ void DeskReset() {
   d.active = d.focus = d.capture = 0;
 }
 
+namespace headless {
+
+int Invalidations(DeskWnd window, bool* erase) {
+  Desktop& d = Desk();
+  std::lock_guard<std::mutex> g(d.lock);
+  Window* win = Find(d, window);
+  if (erase) *erase = win && win->eraseRequested;
+  return win ? win->invalidations : 0;
+}
+
+}  // namespace headless
 }  // namespace tvstd

@@ -1,252 +1,484 @@
-// Exported routines of this subsystem. Each answers 0 until its engine is wired in.
+// Exported routines of the system and window functions.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "frame/context.h"
+#include "frame/exports.h"
+#include "frame/messages.h"
 #include "frame/routines.h"
+#include "system/desktop.h"
+#include "system/services.h"
+#include "system/window_services.h"
 
 using namespace tvstd;
+
+namespace {
+
+constexpr int kMsgNegative = 79;
+constexpr int kMsgFileNumberTooHigh = 86;
+constexpr int kMsgInvalidWindow = 87;
+// Text results are built in a buffer of this many characters, NUL included.
+constexpr size_t kTextBuffer = 255;
+
+template <typename F>
+int Guarded(F&& body) {
+  try {
+    return body();
+  } catch (...) {
+    return 0;
+  }
+}
+
+bool HasOverload(const TvCallContext* ctx, int count) {
+  return CtxOverload(ctx) >= 0 && CtxOverload(ctx) < count;
+}
+
+// Window arguments declared as integers carry the handle's 32 bits.
+DeskWnd IntWindow(const TvCallContext* ctx, int i) {
+  return static_cast<DeskWnd>(static_cast<uint32_t>(CtxArgInt(ctx, i)));
+}
+
+int SetText(TvCallContext* ctx, const std::string& text, size_t buffer = kTextBuffer) {
+  return CtxSetString(ctx, text.data(), static_cast<int32_t>(std::min(text.size(), buffer - 1)));
+}
+
+int SetWindow(TvCallContext* ctx, DeskWnd w) { return CtxSetHandle(ctx, w); }
+
+}  // namespace
 
 extern "C" {
 
 // SysXRes / SysXRes
 int TVSTD_CALL API_bSysXRes(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (!HasOverload(ctx, 1)) return 0;
+  return CtxSetShort(ctx, static_cast<int16_t>(sys::GetMetric(sys::kSmCxScreen)));
 }
 
 // SysYRes / SysYRes
 int TVSTD_CALL API_bSysYRes(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (!HasOverload(ctx, 1)) return 0;
+  return CtxSetShort(ctx, static_cast<int16_t>(sys::GetMetric(sys::kSmCyScreen)));
 }
 
 // SysMetrique / SysMetric
 int TVSTD_CALL API_bSysMetrics(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (!HasOverload(ctx, 1)) return 0;
+  int index = winsvc::MetricIndex(CtxArgInt(ctx, 1));
+  if (index < 0) return 0;
+  return CtxSetShort(ctx, static_cast<int16_t>(sys::GetMetric(index)));
 }
 
 // SysCouleurRes / SysColorRes
 int TVSTD_CALL API_bSysNbCouleur(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (!HasOverload(ctx, 1)) return 0;
+  return CtxSetLong(ctx, winsvc::ColourCount(sys::ScreenColourBits()));
 }
 
 // SysInstance / SysInstance
 int TVSTD_CALL API_bModuleHandle(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 2) return 0;
-  return 0;
+  if (!HasOverload(ctx, 2)) return 0;
+  return Guarded([&] {
+    if (CtxOverload(ctx) == 0) {
+      TvInstanceRecord* inst = CtxInstance(ctx);
+      return CtxSetHandle(ctx, inst ? inst->hostInstance : 0);
+    }
+    return CtxSetHandle(ctx, sys::ModuleHandle(CtxArgString(ctx, 1)));
+  });
 }
 
 // ExeLancé / ExeRunning
 int TVSTD_CALL API_bModuleUsage(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 2) return 0;
-  return 0;
-}
-
-// SysFenTitre / SysWinTitle
-int TVSTD_CALL API_bFenTitre(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 2) return 0;
-  return 0;
-}
-
-// SysCouleur / SysColor
-int TVSTD_CALL API_bSysCouleur(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 2) return 0;
-  return 0;
-}
-
-// SysRep / SysDir
-int TVSTD_CALL API_bWinRep(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 2) return 0;
-  return 0;
-}
-
-// TermineApp / TerminateApp
-int TVSTD_CALL API_bTermineApp(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
-}
-
-// ToucheEnfoncé / KeyPress
-int TVSTD_CALL API_bEtatTouche(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 2) return 0;
-  return 0;
-}
-
-// SysFenHandle / SysWinHandle
-int TVSTD_CALL API_bFenTrouve(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
-}
-
-// SysDonneFocus / SysSetFocus
-int TVSTD_CALL API_bDonneFocus(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 2) return 0;
-  return 0;
-}
-
-// SysFenActive / SysWinActive
-int TVSTD_CALL API_bFenActive(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 2) return 0;
-  return 0;
-}
-
-// SysFenAffiche / SysWinShow
-int TVSTD_CALL API_bFenAffiche(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 2) return 0;
-  return 0;
-}
-
-// SysIconisé / SysIconize
-int TVSTD_CALL API_bEstIconise(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
-}
-
-// SysHandleValide / SysValidHandle
-int TVSTD_CALL API_bEstFenetre(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
-}
-
-// SelectCouleur / SelectColor
-int TVSTD_CALL API_bSelectCouleur(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 3) return 0;
-  return 0;
-}
-
-// ReseauConnecte / NetworkConnect
-int TVSTD_CALL API_bReseauConnexion(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 2) return 0;
-  return 0;
-}
-
-// ReseauDéconnecte / NetworkDisconnect
-int TVSTD_CALL API_bReseauDeconnexion(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
-}
-
-// ReseauNomRep / NetworkDirName
-int TVSTD_CALL API_bReseauNomRep(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
-}
-
-// TexteLargeur / TextWidth
-int TVSTD_CALL API_bLargeurTexte(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
-}
-
-// TexteHauteur / TextHeight
-int TVSTD_CALL API_bHauteurTexte(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
-}
-
-// SysModeErreur / SysErrorMode
-int TVSTD_CALL API_bModeErreur(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (!HasOverload(ctx, 2)) return 0;
+  return Guarded([&] {
+    std::string name = CtxOverload(ctx) == 0 ? sys::HostProgramPath() : CtxArgString(ctx, 1);
+    std::vector<sys::ProcessEntry> snapshot;
+    bool running = sys::ProcessSnapshot(&snapshot) && winsvc::ProgramRunning(name, snapshot);
+    return CtxSetShort(ctx, running ? 1 : 0);
+  });
 }
 
 // SysNomExe / SysNameExe
 int TVSTD_CALL API_bModuleNom(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (!HasOverload(ctx, 1)) return 0;
+  return Guarded([&] {
+    tv_addr_t module = static_cast<uint32_t>(CtxArgInt(ctx, 1));
+    return SetText(ctx, module ? sys::ModuleFileName(module) : std::string{});
+  });
+}
+
+// SysFenTitre / SysWinTitle
+int TVSTD_CALL API_bFenTitre(TvCallContext* ctx) {
+  if (!HasOverload(ctx, 2)) return 0;
+  return Guarded([&] {
+    DeskWnd w = DeskGetActiveWindow();
+    if (CtxOverload(ctx) == 1) {
+      w = IntWindow(ctx, 1);
+      if (!DeskIsWindow(w)) return ReportError(ctx, kMsgInvalidWindow);
+    }
+    return SetText(ctx, w ? DeskGetWindowText(w) : std::string{});
+  });
+}
+
+// SysCouleur / SysColor
+int TVSTD_CALL API_bSysCouleur(TvCallContext* ctx) {
+  if (!HasOverload(ctx, 2)) return 0;
+  int index = CtxArgInt(ctx, 1);
+  if (CtxOverload(ctx) == 0) return CtxSetLong(ctx, static_cast<int32_t>(sys::GetSysColour(index)));
+  bool ok = sys::SetSysColour(index, static_cast<uint32_t>(CtxArgInt(ctx, 2)));
+  return CtxSetBool(ctx, ok ? 1 : 0);
+}
+
+// SysRep / SysDir
+int TVSTD_CALL API_bWinRep(TvCallContext* ctx) {
+  if (!HasOverload(ctx, 2)) return 0;
+  return Guarded([&] {
+    bool system = CtxOverload(ctx) == 1 && CtxArgInt(ctx, 1) == 0;
+    return SetText(ctx, system ? sys::SystemDirectory() : sys::WindowsDirectory());
+  });
+}
+
+// TermineApp / TerminateApp
+int TVSTD_CALL API_bTermineApp(TvCallContext* ctx) {
+  if (!HasOverload(ctx, 1)) return 0;
+  return Guarded(
+      [&] { return CtxSetBool(ctx, winsvc::TerminateProgram(CtxArgString(ctx, 1)) ? 1 : 0); });
+}
+
+// ToucheEnfoncé / KeyPress
+int TVSTD_CALL API_bEtatTouche(TvCallContext* ctx) {
+  if (!HasOverload(ctx, 2)) return 0;
+  bool queued = CtxOverload(ctx) == 0 || CtxArgInt(ctx, 2) != 0;
+  int16_t state = sys::KeyState(CtxArgInt(ctx, 1), queued);
+  return CtxSetBool(ctx, (static_cast<uint16_t>(state) & 0x8000) ? 1 : 0);
+}
+
+// SysFenHandle / SysWinHandle
+int TVSTD_CALL API_bFenTrouve(TvCallContext* ctx) {
+  if (!HasOverload(ctx, 1)) return 0;
+  return Guarded([&] { return SetWindow(ctx, DeskFindWindow(nullptr, CtxArgString(ctx, 1))); });
+}
+
+// SysDonneFocus / SysSetFocus
+int TVSTD_CALL API_bDonneFocus(TvCallContext* ctx) {
+  if (!HasOverload(ctx, 2)) return 0;
+  return Guarded([&] {
+    DeskWnd w = IntWindow(ctx, 1);
+    if (!DeskIsWindow(w)) return ReportError(ctx, kMsgInvalidWindow);
+    if (CtxOverload(ctx) == 1 && CtxArgInt(ctx, 2) != 0) {
+      TvLResult r = DeskSendMessage(DeskGetActiveWindow(), kWmMdiActivate, w, 0);
+      return CtxSetHandle(ctx, static_cast<tv_addr_t>(r));
+    }
+    return SetWindow(ctx, DeskSetFocus(w));
+  });
+}
+
+// SysFenActive / SysWinActive
+int TVSTD_CALL API_bFenActive(TvCallContext* ctx) {
+  if (!HasOverload(ctx, 2)) return 0;
+  return Guarded([&] {
+    if (CtxOverload(ctx) == 0) return SetWindow(ctx, DeskGetActiveWindow());
+    DeskWnd w = IntWindow(ctx, 1);
+    if (!DeskIsWindow(w)) return ReportError(ctx, kMsgInvalidWindow);
+    return SetWindow(ctx, DeskSetActiveWindow(w));
+  });
+}
+
+// SysFenAffiche / SysWinShow
+int TVSTD_CALL API_bFenAffiche(TvCallContext* ctx) {
+  if (!HasOverload(ctx, 2)) return 0;
+  return Guarded([&] {
+    DeskWnd w = IntWindow(ctx, 1);
+    if (!DeskIsWindow(w)) return ReportError(ctx, kMsgInvalidWindow);
+    int code = CtxOverload(ctx) == 1 ? CtxArgInt(ctx, 2) : kSwShowNormal;
+    return CtxSetBool(ctx, DeskShowWindow(w, code) ? 1 : 0);
+  });
+}
+
+// SysIconisé / SysIconize
+int TVSTD_CALL API_bEstIconise(TvCallContext* ctx) {
+  if (!HasOverload(ctx, 1)) return 0;
+  return Guarded([&] {
+    DeskWnd w = IntWindow(ctx, 1);
+    if (!DeskIsWindow(w)) return ReportError(ctx, kMsgInvalidWindow);
+    return CtxSetBool(ctx, DeskIsIconic(w) ? 1 : 0);
+  });
+}
+
+// SysHandleValide / SysValidHandle
+int TVSTD_CALL API_bEstFenetre(TvCallContext* ctx) {
+  if (!HasOverload(ctx, 1)) return 0;
+  return Guarded([&] { return CtxSetBool(ctx, DeskIsWindow(IntWindow(ctx, 1)) ? 1 : 0); });
+}
+
+// SelectCouleur / SelectColor
+int TVSTD_CALL API_bSelectCouleur(TvCallContext* ctx) {
+  if (!HasOverload(ctx, 3)) return 0;
+  return Guarded([&] {
+    void* colourSlot = CtxArgPtr(ctx, 1);
+    uint32_t colour = static_cast<uint32_t>(CtxArgInt(ctx, 1));
+    int options = CtxOverload(ctx) >= 1 ? CtxArgInt(ctx, 2) : 1;
+    // Use the initial colour, open fully, prevent full opening, show help.
+    uint32_t flags = static_cast<uint32_t>(options) & 0x0F;
+    uint32_t greys[16];
+    for (uint32_t i = 0; i < 16; ++i) {
+      uint32_t level = (16 * i) & 0xFF;
+      greys[i] = level | (level << 8) | (level << 16);
+    }
+    uint32_t* custom = greys;
+    // The custom colours come as an address in a 32-bit integer, which can
+    // only name memory where addresses are 32 bits wide.
+    if constexpr (sizeof(void*) == 4) {
+      if (CtxOverload(ctx) == 2 && CtxArgInt(ctx, 3) != 0)
+        custom = reinterpret_cast<uint32_t*>(static_cast<uintptr_t>(CtxArgInt(ctx, 3)));
+    }
+    bool chosen = sys::ChooseColour(DeskGetActiveWindow(), &colour, flags, custom);
+    if (chosen && colourSlot) {
+      std::memcpy(colourSlot, &colour, sizeof colour);
+      CtxMarkOutput(ctx, 1);
+    }
+    return CtxSetBool(ctx, chosen ? 1 : 0);
+  });
+}
+
+// ReseauConnecte / NetworkConnect
+int TVSTD_CALL API_bReseauConnexion(TvCallContext* ctx) {
+  if (!HasOverload(ctx, 2)) return 0;
+  const char* password = CtxOverload(ctx) == 1 ? CtxArgString(ctx, 3) : "";
+  uint32_t e = sys::NetConnect(CtxArgString(ctx, 1), CtxArgString(ctx, 2), password);
+  return CtxSetLong(ctx, winsvc::MapNetworkCode(e));
+}
+
+// ReseauDéconnecte / NetworkDisconnect
+int TVSTD_CALL API_bReseauDeconnexion(TvCallContext* ctx) {
+  if (!HasOverload(ctx, 1)) return 0;
+  return Guarded([&] {
+    std::string name(CtxArgBytes(ctx, 1));
+    name = name.substr(0, name.find('\0'));
+    return CtxSetLong(ctx, winsvc::MapNetworkCode(sys::NetDisconnect(name.c_str())));
+  });
+}
+
+// ReseauNomRep / NetworkDirName
+int TVSTD_CALL API_bReseauNomRep(TvCallContext* ctx) {
+  if (!HasOverload(ctx, 1)) return 0;
+  return Guarded([&] {
+    std::string remote;
+    if (!sys::NetRemoteName(CtxArgString(ctx, 1), &remote)) remote.clear();
+    if (!remote.empty() && remote.back() == '\\') remote.pop_back();
+    return SetText(ctx, remote);
+  });
+}
+
+// TexteLargeur / TextWidth
+int TVSTD_CALL API_bLargeurTexte(TvCallContext* ctx) {
+  if (!HasOverload(ctx, 1)) return 0;
+  return Guarded([&] {
+    return CtxSetLong(ctx, winsvc::TextWidth(CtxArgHandle(ctx, 1), CtxArgString(ctx, 2)));
+  });
+}
+
+// TexteHauteur / TextHeight
+int TVSTD_CALL API_bHauteurTexte(TvCallContext* ctx) {
+  if (!HasOverload(ctx, 1)) return 0;
+  return Guarded([&] {
+    return CtxSetLong(ctx, winsvc::TextHeight(CtxArgHandle(ctx, 1), CtxArgString(ctx, 2)));
+  });
+}
+
+// SysModeErreur / SysErrorMode
+int TVSTD_CALL API_bModeErreur(TvCallContext* ctx) {
+  if (!HasOverload(ctx, 1)) return 0;
+  uint32_t old = sys::SetErrorMode(static_cast<uint32_t>(CtxArgInt(ctx, 1)));
+  return CtxSetLong(ctx, static_cast<int32_t>(old));
 }
 
 // SysRecupereMenu / SysGetMenu
 int TVSTD_CALL API_bDonneMenu(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 2) return 0;
-  return 0;
+  if (!HasOverload(ctx, 2)) return 0;
+  return Guarded([&] {
+    DeskWnd w = DeskGetActiveWindow();
+    if (CtxOverload(ctx) == 1) {
+      w = IntWindow(ctx, 1);
+      if (!DeskIsWindow(w)) return ReportError(ctx, kMsgInvalidWindow);
+    }
+    return CtxSetHandle(ctx, w ? sys::GetWindowMenu(w) : 0);
+  });
 }
 
 // SysRecupereSousMenu / SysGetSubMenu
 int TVSTD_CALL API_bDonneSousMenu(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (!HasOverload(ctx, 1)) return 0;
+  tv_addr_t menu = static_cast<uint32_t>(CtxArgInt(ctx, 1));
+  return CtxSetHandle(ctx, sys::GetSubMenu(menu, CtxArgInt(ctx, 2)));
 }
 
 // FenAspectChange / FenAspectChange
 int TVSTD_CALL API_bChangeTypeFen(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 2) return 0;
-  return 0;
+  if (!HasOverload(ctx, 2)) return 0;
+  return Guarded([&] {
+    DeskWnd w = CtxArgHandle(ctx, 1);
+    if (!DeskIsWindow(w)) return ReportError(ctx, kMsgInvalidWindow);
+    bool add = CtxOverload(ctx) == 1 && CtxArgInt(ctx, 3) != 0;
+    return CtxSetBool(ctx, winsvc::ChangeAspect(w, CtxArgInt(ctx, 2), add) ? 1 : 0);
+  });
 }
 
 // SysEspace / SysSpace
 int TVSTD_CALL API_bSysEspace(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (!HasOverload(ctx, 1)) return 0;
+  // A long cannot hold more than 2 GB: larger memories answer the most it can.
+  uint64_t bytes = std::min<uint64_t>(sys::PhysicalMemory(), 0x7FFFFFFF);
+  return CtxSetLong(ctx, static_cast<int32_t>(bytes));
 }
 
 // ExplorerAccepte / ExplorerAccept
 int TVSTD_CALL API_bExplorerAccepte(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 3) return 0;
-  return 0;
+  if (!HasOverload(ctx, 3)) return 0;
+  return Guarded([&] {
+    bool accept = CtxOverload(ctx) == 0 || CtxArgInt(ctx, 1) != 0;
+    DeskWnd w = DeskGetActiveWindow();
+    if (CtxOverload(ctx) == 2) {
+      w = CtxArgHandle(ctx, 2);
+      if (!DeskIsWindow(w)) return ReportError(ctx, kMsgInvalidWindow);
+    }
+    sys::AcceptFiles(w, accept);
+    return 1;
+  });
 }
 
 // ExplorerRecupere / ExporerRetrieve
 int TVSTD_CALL API_bExplorerRecupere(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 2) return 0;
-  return 0;
+  if (!HasOverload(ctx, 2)) return 0;
+  return Guarded([&] {
+    tv_addr_t drop = static_cast<uint32_t>(CtxArgInt(ctx, 1));
+    int count = std::max(0, sys::DropCount(drop));
+    if (CtxOverload(ctx) == 0) return CtxSetShort(ctx, static_cast<int16_t>(count));
+    int n = CtxArgInt(ctx, 2);
+    if (n <= 0) return ReportError(ctx, kMsgNegative);
+    if (n > count) return ReportError(ctx, kMsgFileNumberTooHigh);
+    std::string name;
+    if (!sys::DropFile(drop, n - 1, &name)) name.clear();
+    return SetText(ctx, name, 501);
+  });
 }
 
 // CurseurCapture / CursorCapture
 int TVSTD_CALL API_bCurseurCaptureEve(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 3) return 0;
-  return 0;
+  if (!HasOverload(ctx, 3)) return 0;
+  return Guarded([&] {
+    bool capture = CtxOverload(ctx) == 0 || CtxArgInt(ctx, 1) != 0;
+    if (!capture) {
+      DeskReleaseCapture();
+      return CtxSetLong(ctx, 0);
+    }
+    DeskWnd w = DeskGetActiveWindow();
+    if (CtxOverload(ctx) == 2) {
+      w = IntWindow(ctx, 2);
+      if (!DeskIsWindow(w)) return ReportError(ctx, kMsgInvalidWindow);
+    }
+    return CtxSetLong(ctx, static_cast<int32_t>(DeskSetCapture(w)));
+  });
 }
 
 // PoliceListe / FontList
 int TVSTD_CALL API_bListePolice(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (!HasOverload(ctx, 1)) return 0;
+  return Guarded([&] { return CtxSetString(ctx, winsvc::FontList()); });
 }
 
 // ReseauUtilisateur / NetworkUser
 int TVSTD_CALL API_bReseauDonneUtilisateur(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (!HasOverload(ctx, 1)) return 0;
+  return Guarded([&] {
+    std::string user = sys::UserName();
+    for (char& c : user) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return SetText(ctx, user);
+  });
 }
 
 // dCopieImage / dCopyBlt
 int TVSTD_CALL API_bCopieImage(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 18) return 0;
-  return 0;
+  if (!HasOverload(ctx, 18)) return 0;
+  return Guarded([&] {
+    winsvc::CopyImageArgs args;
+    // The second nine overloads take an integer first: the screen is the source.
+    args.screenSource = CtxOverload(ctx) >= 9;
+    if (!args.screenSource) args.source = CtxArgHandle(ctx, 1);
+    args.destination = CtxArgHandle(ctx, 2);
+    for (int i = 3; i <= CtxArgCount(ctx) && i <= 11; ++i) args.extra.push_back(CtxArgInt(ctx, i));
+    return CtxSetBool(ctx, winsvc::CopyImage(args) ? 1 : 0);
+  });
 }
 
 // dPixelCouleur / dPixelColor
 int TVSTD_CALL API_bPixelCouleur(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (!HasOverload(ctx, 1)) return 0;
+  uint32_t c = sys::GetPixel(CtxArgHandle(ctx, 1), CtxArgInt(ctx, 2), CtxArgInt(ctx, 3));
+  return CtxSetLong(ctx, static_cast<int32_t>(c));
 }
 
 // AscenseurAffiche / ScrollBarShow
 int TVSTD_CALL API_bAscenseurAffiche(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 3) return 0;
-  return 0;
+  if (!HasOverload(ctx, 3)) return 0;
+  int bar = CtxOverload(ctx) >= 1 ? CtxArgInt(ctx, 2) : 0;
+  bool show = CtxOverload(ctx) < 2 || CtxArgInt(ctx, 3) != 0;
+  if (bar != 0 && bar != 1 && bar != 3) return 0;
+  return sys::ShowScrollBar(CtxArgHandle(ctx, 1), bar, show) ? 1 : 0;
 }
 
 // SysRecupereDC / SysGetDC
 int TVSTD_CALL API_bSysRecupereDC(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (!HasOverload(ctx, 1)) return 0;
+  return Guarded([&] {
+    DeskWnd w = IntWindow(ctx, 1);
+    if (!DeskIsWindow(w)) return ReportError(ctx, kMsgInvalidWindow);
+    TvInstanceRecord* inst = CtxInstance(ctx);
+    if (!inst) return 0;
+    if (inst->sysDC) sys::ReleaseDC(inst->sysDCWindow, inst->sysDC);
+    inst->sysDC = sys::GetDC(w);
+    inst->sysDCWindow = inst->sysDC ? w : 0;
+    return CtxSetHandle(ctx, inst->sysDC);
+  });
 }
 
 // SysLibereDC / SysReleaseDC
 int TVSTD_CALL API_bSysLibereDC(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (!HasOverload(ctx, 1)) return 0;
+  TvInstanceRecord* inst = CtxInstance(ctx);
+  if (inst && inst->sysDC) {
+    sys::ReleaseDC(inst->sysDCWindow, inst->sysDC);
+    inst->sysDC = 0;
+    inst->sysDCWindow = 0;
+  }
+  return 1;
 }
 
 // SysVersionWindows / SysWindowsVersion
 int TVSTD_CALL SYS_bSysVersionWindows(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 2) return 0;
-  return 0;
+  if (!HasOverload(ctx, 2)) return 0;
+  return Guarded([&] {
+    int item = CtxOverload(ctx) == 1 ? CtxArgInt(ctx, 1) : 0;
+    sys::VersionInfo version;
+    bool known = sys::QueryVersion(&version);
+    return SetText(ctx, winsvc::VersionText(known ? &version : nullptr, item), 1025);
+  });
+}
+
+// The font enumeration callback: data is the list the face names go to.
+int TVSTD_CALL nEnumPolice(const void* logFont, const void*, uint32_t, TvLParam data) {
+  auto* faces = reinterpret_cast<std::vector<std::string>*>(data);
+  if (!logFont || !faces) return 0;
+  try {
+    // The face name follows five 32-bit fields and eight bytes, 32 characters.
+    const char* face = static_cast<const char*>(logFont) + 28;
+    faces->emplace_back(face, strnlen(face, 32));
+    return 1;
+  } catch (...) {
+    return 0;
+  }
 }
 
 }  // extern "C"
-#include "frame/exports.h"
-
-extern "C" int TVSTD_CALL nEnumPolice(const void*, const void*, uint32_t, TvLParam) { return 0; }

@@ -1,45 +1,80 @@
-// Exported routines of this subsystem. Each answers 0 until its engine is wired in.
+// Exported routines of the disk, path and temporary-file functions.
+#include <string>
+
 #include "frame/context.h"
 #include "frame/routines.h"
+#include "util/disk.h"
 
 using namespace tvstd;
+
+namespace {
+
+// A path argument, given as a string or as counted bytes.
+std::string PathArgument(const TvCallContext* ctx, int i) {
+  if (CtxArgType(ctx, i) == 0x0B) {
+    std::string_view bytes = CtxArgBytes(ctx, i);
+    return std::string(bytes.substr(0, bytes.find('\0')));
+  }
+  return CtxArgString(ctx, i);
+}
+
+template <typename Body>
+int Guarded(Body body) {
+  try {
+    return body();
+  } catch (...) {
+    return 0;
+  }
+}
+
+}  // namespace
 
 extern "C" {
 
 // fRepDroit / fDirAttrib
 int TVSTD_CALL DIVERS_bDisqueValide(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (CtxOverload(ctx) != 0) return 0;
+  return Guarded([&] {
+    return CtxSetShort(ctx, static_cast<int16_t>(DirectoryRights(PathArgument(ctx, 1))));
+  });
 }
 
 // fTailleDisque / fDiskSize
 int TVSTD_CALL DIVERS_bTailleDisque(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (CtxOverload(ctx) != 0) return 0;
+  return Guarded([&] { return CtxSetReal(ctx, DiskTotalBytes(PathArgument(ctx, 1))); });
 }
 
 // fExtraitChemin / fExtractPath
 int TVSTD_CALL DIVERS_bExtraitChemin(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (CtxOverload(ctx) != 0) return 0;
+  return Guarded([&] {
+    auto parts = static_cast<uint16_t>(CtxArgInt(ctx, 2));
+    return CtxSetString(ctx, ExtractPath(PathArgument(ctx, 1), parts));
+  });
 }
 
 // fCheminCourt / fShortPath
 int TVSTD_CALL DIVERS_bCheminCourt(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (CtxOverload(ctx) != 0) return 0;
+  return Guarded([&] { return CtxSetString(ctx, ShortPath(PathArgument(ctx, 1))); });
 }
 
 // fRépertoireTemp / fTempPath
 int TVSTD_CALL FIC_bfRepTemp(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (CtxOverload(ctx) != 0) return 0;
+  return Guarded([&] { return CtxSetString(ctx, TempPath()); });
 }
 
-// fFichierTemp / fTempFile
+// fFichierTemp / fTempFile: (), (prefix), (prefix, directory)
 int TVSTD_CALL FIC_bfFicTemp(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 3) return 0;
-  return 0;
+  int overload = CtxOverload(ctx);
+  if (overload < 0 || overload >= 3) return 0;
+  return Guarded([&] {
+    std::string prefix = overload >= 1 ? PathArgument(ctx, 1) : std::string();
+    std::string directory = overload >= 2 ? PathArgument(ctx, 2) : std::string();
+    return CtxSetString(ctx, TempFileNameFor(prefix, directory));
+  });
 }
 
 }  // extern "C"

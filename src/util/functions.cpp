@@ -24,8 +24,7 @@ extern "C" {
 int TVSTD_CALL DIVERS_bHasard(TvCallContext* ctx) {
   if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 3) return 0;
   switch (CtxOverload(ctx)) {
-    case 0:
-      return CtxSetReal(ctx, DrawRandom() / 32767.0);
+    case 0: return CtxSetReal(ctx, DrawRandom() / 32767.0);
     case 1: {
       // Bounds are the low 16 bits of the arguments, as signed numbers.
       const int n = static_cast<int16_t>(CtxArgInt(ctx, 1));

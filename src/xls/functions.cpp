@@ -1,63 +1,133 @@
-// Exported routines of this subsystem. Each answers 0 until its engine is wired in.
+// Exported routines of the spreadsheet reader.
+#include <memory>
+#include <new>
+#include <string>
+
 #include "frame/context.h"
 #include "frame/routines.h"
+#include "xls/workbook.h"
 
 using namespace tvstd;
+using namespace tvstd::xls;
+
+namespace {
+
+// The text xlsTitreColonne and xlsDonnée answer when they fail.
+constexpr char kFailureText[] = "\x01";
+constexpr uint32_t kMaxStringResult = 32767;
+
+int16_t HandleArg(const TvCallContext* ctx) { return static_cast<int16_t>(CtxArgInt(ctx, 1)); }
+
+size_t StringCapacity(const TvCallContext* ctx) {
+  ResultBuffer b = CtxResultBuffer(ctx);
+  if (!b.data) return 0;
+  return b.capacity < kMaxStringResult ? b.capacity : kMaxStringResult;
+}
+
+int SetText(TvCallContext* ctx, const std::string& text) {
+  return CtxSetString(ctx, text.data(), static_cast<int32_t>(text.size()));
+}
+
+}  // namespace
 
 extern "C" {
 
 // xlsOuvre / xlsOpen
 int TVSTD_CALL XLS_bxlsOuvre(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (CtxOverload(ctx) != 0) return 0;
+  try {
+    WorkbookTable& table = Workbooks();
+    table.lastOpenError.clear();
+    auto workbook = std::make_unique<Workbook>(CtxInstance(ctx), CtxStringModule(ctx));
+    if (!workbook->Open(CtxArgString(ctx, 1))) {
+      table.lastOpenError = workbook->ErrorText();
+      return CtxSetShort(ctx, -1);
+    }
+    return CtxSetShort(ctx, table.Insert(std::move(workbook)));
+  } catch (const std::bad_alloc&) {
+    return CtxSetShort(ctx, -1);
+  }
 }
 
 // xlsFerme / xlsClose
 int TVSTD_CALL XLS_bxlsFerme(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (CtxOverload(ctx) != 0) return 0;
+  Workbooks().Close(HandleArg(ctx));
+  return 1;
 }
 
 // xlsVersion / xlsVersion
 int TVSTD_CALL XLS_bxlsVersion(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (CtxOverload(ctx) != 0) return 0;
+  int16_t version = 0;
+  if (const Workbook* w = Workbooks().Get(HandleArg(ctx))) {
+    switch (w->VersionCode()) {
+      case 0: version = 2; break;
+      case 2: version = 3; break;
+      case 4: version = 4; break;
+      case 8: version = 5; break;
+      case 16: version = 8; break;
+      default: break;
+    }
+  }
+  return CtxSetShort(ctx, version);
 }
 
 // xlsNbColonnes / xlsNbColumns
 int TVSTD_CALL XLS_bxlsNombreColonnes(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (CtxOverload(ctx) != 0) return 0;
+  const Workbook* w = Workbooks().Get(HandleArg(ctx));
+  return CtxSetShort(ctx, w ? w->ColumnCount() : 0);
 }
 
 // xlsNbLignes / xlsNbRows
 int TVSTD_CALL XLS_bxlsNombreLignes(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (CtxOverload(ctx) != 0) return 0;
+  const Workbook* w = Workbooks().Get(HandleArg(ctx));
+  size_t rows = w ? w->RowCount() : 0;
+  return CtxSetShort(ctx, static_cast<int16_t>(rows > 0x7FFF ? 0x7FFF : rows));
 }
 
 // xlsTypeColonne / xlsColumnType
 int TVSTD_CALL XLS_bxlsTypeColonne(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (CtxOverload(ctx) != 0) return 0;
+  const Workbook* w = Workbooks().Get(HandleArg(ctx));
+  return CtxSetShort(ctx, static_cast<int16_t>(w ? w->ColumnType(CtxArgInt(ctx, 2)) : 0));
 }
 
 // xlsTitreColonne / ColumnTitle
 int TVSTD_CALL XLS_bxlsTitreColonne(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (CtxOverload(ctx) != 0) return 0;
+  try {
+    Workbook* w = Workbooks().Get(HandleArg(ctx));
+    std::string title;
+    if (w && w->ColumnTitle(CtxArgInt(ctx, 2), StringCapacity(ctx), &title))
+      return SetText(ctx, title);
+  } catch (const std::bad_alloc&) {
+  }
+  return CtxSetString(ctx, kFailureText);
 }
 
 // xlsDonnée / xlsData
 int TVSTD_CALL XLS_bxlsDonnee(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (CtxOverload(ctx) != 0) return 0;
+  try {
+    Workbook* w = Workbooks().Get(HandleArg(ctx));
+    std::string text;
+    if (w && w->Data(CtxArgInt(ctx, 2), CtxArgInt(ctx, 3), StringCapacity(ctx), &text))
+      return SetText(ctx, text);
+  } catch (const std::bad_alloc&) {
+  }
+  return CtxSetString(ctx, kFailureText);
 }
 
 // xlsErreur / xlsError
 int TVSTD_CALL XLS_bxlsErreur(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  return 0;
+  if (CtxOverload(ctx) != 0) return 0;
+  int16_t handle = HandleArg(ctx);
+  if (handle == -1) return SetText(ctx, Workbooks().lastOpenError);
+  if (const Workbook* w = Workbooks().Get(handle)) return CtxSetString(ctx, w->ErrorText());
+  return CtxSetString(ctx, "");
 }
 
 }  // extern "C"

@@ -182,7 +182,9 @@ TEST(Calendar, DateTimeDifference) {
   int32_t dz, tz;
   ASSERT_TRUE(ParseDateTime("0001010100000001", &dz, &tz));
   ASSERT_TRUE(ParseDateTime("9999123123595999", &db, &tb));
-  EXPECT_EQ(DifferenceText(db, tb, dz, tz).substr(0, 8), "-" + std::to_string(db - dz));
+  const std::string text = DifferenceText(db, tb, dz, tz);
+  EXPECT_EQ(text[0], '-');
+  EXPECT_EQ(text.substr(1, 7), std::to_string(db - dz));
 
   struct Bad {
     const char* text;

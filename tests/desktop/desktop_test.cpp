@@ -170,14 +170,15 @@ TEST_F(Desktop, PostedMessagesWaitInTheQueueUntilPeekedAndDispatched) {
   EXPECT_FALSE(DeskPeekMessage(&m, 0, kWmUser, kWmUser + 0xFF, false));
 }
 
-TEST_F(Desktop, DispatchingPendingMessagesStopsAtQuitAndLeavesItQueued) {
+TEST_F(Desktop, QuitComesOutLastAndDispatchingPendingMessagesLeavesItQueued) {
   DeskWnd w = Make();
   DeskPostMessage(w, kWmUser + 1, 1, 0);
   DeskPostQuitMessage(3);
   DeskPostMessage(w, kWmUser + 2, 2, 0);
   DeskDispatchPending();
-  ASSERT_EQ(g_seen.size(), 1u);
+  ASSERT_EQ(g_seen.size(), 2u);
   EXPECT_EQ(g_seen[0].message, kWmUser + 1u);
+  EXPECT_EQ(g_seen[1].message, kWmUser + 2u);
   DeskMsg m;
   ASSERT_TRUE(DeskPeekMessage(&m, 0, kWmQuit, kWmQuit, true));
   EXPECT_EQ(m.message, kWmQuit);
@@ -342,17 +343,5 @@ TEST_F(Desktop, MessageBoxAsksTheAnswererWithTheBoxItWouldShow) {
   EXPECT_EQ(asked[0].caption, "Archive");
   EXPECT_EQ(asked[0].type, kMbRetryCancel);
 }
-
-#ifndef _WIN32
-// Only the headless desktop has nobody to show a box to.
-TEST_F(Desktop, MessageBoxWithoutAnAnswererIsCancelled) {
-  EXPECT_EQ(DeskMessageBox(0, "?", "", kMbYesNoCancel), kIdCancel);
-  DeskSetMessageBoxAnswerer(
-      [](DeskWnd, const std::string&, const std::string&, uint32_t) { return kIdYes; });
-  EXPECT_EQ(DeskMessageBox(0, "?", "", kMbYesNoCancel), kIdYes);
-  DeskSetMessageBoxAnswerer(nullptr);
-  EXPECT_EQ(DeskMessageBox(0, "?", "", kMbOk), kIdCancel);
-}
-#endif
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "frame/context.h"
 #include "frame/hooks.h"
 #include "frame/routines.h"
+#include "system/desktop.h"
 
 namespace tvstd {
 namespace {
@@ -29,6 +30,11 @@ class Call {
     sizes_.push_back(0);
     flags_.push_back(0);
   }
+  // The host gives error texts back with command 9.
+  ~Call() { DLL_bCommande(TV_CMD_RELEASE_RECORD, 0, reinterpret_cast<tv_addr_t>(&ctx_.error)); }
+  Call(const Call&) = delete;
+  Call& operator=(const Call&) = delete;
+
   Call& Long(int32_t v) { return Add(&v, 4, TV_T_LONG); }
   Call& Money(const char* text, char flag = 0) {
     Currency c;
@@ -208,8 +214,8 @@ TEST_F(EuroFunctions, RateTableIsObtainedOnceOrMessage89) {
   ASSERT_EQ(b.Run(&EURO_bTauxDeChange), 1);
   EXPECT_DOUBLE_EQ(b.RealResult(), 1936.27);
   EXPECT_EQ(gExportCalls, 1);
-  EXPECT_EQ(inst_.euroRatesObtained, 1);
-  EXPECT_EQ(inst_.euroRateTable, reinterpret_cast<tv_addr_t>(&host_.table));
+  EXPECT_EQ(+inst_.euroRatesObtained, 1);
+  EXPECT_EQ(+inst_.euroRateTable, reinterpret_cast<tv_addr_t>(&host_.table));
 
   TvInstanceRecord fresh{};
   ASSERT_TRUE(EuroModuleCreate(&fresh));
@@ -217,7 +223,7 @@ TEST_F(EuroFunctions, RateTableIsObtainedOnceOrMessage89) {
   Call zero(&fresh, 0, TV_R_REAL);
   EXPECT_EQ(zero.Run(&EURO_bTauxDeChange), 0);
   EXPECT_EQ(zero.Message(), 89u);
-  EXPECT_EQ(fresh.euroRatesObtained, 0);
+  EXPECT_EQ(+fresh.euroRatesObtained, 0);
 
   SetHostSymbolLookup(nullptr);  // the system lookup, and a host that gave no module
   TvHostDescription d{};
@@ -232,12 +238,12 @@ TEST_F(EuroFunctions, DefaultCurrencies) {
   set.Long(5);
   ASSERT_EQ(set.Run(&EURO_bDeviseMemoire), 1);
   EXPECT_EQ(set.ShortResult(), 0);  // the value before the change
-  EXPECT_EQ(host_.table.defaultMemory, 5);
+  EXPECT_EQ(+host_.table.defaultMemory, 5);
   Call out = Make(1, TV_R_SHORT);
   out.Long(99);
   ASSERT_EQ(out.Run(&EURO_bDeviseMemoire), 1);
   EXPECT_EQ(out.ShortResult(), 5);
-  EXPECT_EQ(host_.table.defaultMemory, 5);
+  EXPECT_EQ(+host_.table.defaultMemory, 5);
   Call view = Make(0, TV_R_SHORT);
   ASSERT_EQ(view.Run(&EURO_bDeviseAffichage), 1);
   EXPECT_EQ(view.ShortResult(), 1);
@@ -289,11 +295,31 @@ TEST_F(EuroFunctions, InitCurrency) {
   EXPECT_EQ(range.Message(), 90u);
 }
 
-TEST_F(EuroFunctions, RoundDifferenceOfNoWindowIsZero) {
+TvLResult TVSTD_CALL CurrencyEditProc(tv_addr_t w, uint32_t msg, TvWParam wp, TvLParam lp) {
+  if (msg == 1751 && wp == 0) {
+    Currency::FromMillionths(-4200).ToBytes(reinterpret_cast<void*>(lp));
+    return 1;
+  }
+  return DeskDefWindowProc(w, msg, wp, lp);
+}
+
+TEST_F(EuroFunctions, RoundDifferenceFromTheWindow) {
+  DeskCreateParams params;
+  params.style = kWsPopup;
+  params.proc = &CurrencyEditProc;
+  DeskWnd edit = DeskCreateWindow(params);
+  ASSERT_NE(edit, 0u);
   Call c = Make(0, TV_R_CURRENCY);
-  c.Window(0);
+  c.Window(edit);
   ASSERT_EQ(c.Run(&EURO_bDifferenceArrondi), 1);
-  EXPECT_EQ(c.MoneyResult(), "0.000000");
+  EXPECT_EQ(c.MoneyResult(), "-0.004200");
+  DeskDestroyWindow(edit);
+  for (tv_addr_t none : {tv_addr_t{0}, edit}) {  // no handle, and a window gone
+    Call z = Make(0, TV_R_CURRENCY);
+    z.Window(none);
+    ASSERT_EQ(z.Run(&EURO_bDifferenceArrondi), 1);
+    EXPECT_EQ(z.MoneyResult(), "0.000000");
+  }
 }
 
 TEST_F(EuroFunctions, UnknownOverloadAnswersZero) {

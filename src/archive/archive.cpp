@@ -1,0 +1,867 @@
+#include "archive/archive.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "archive/codec.h"
+
+namespace tvstd::archive {
+namespace {
+
+StreamFactory g_factory = nullptr;
+
+// Stream flags the archive code opens with.
+constexpr uint32_t kRead = 0x0000;             // read, blanket sharing
+constexpr uint32_t kReadShared = 0x0040;       // read, others may read and write
+constexpr uint32_t kReadWriteShared = 0x0041;  // read and write, others may too
+constexpr uint32_t kCreateReadWrite = 0x1001;  // create, then read and write
+
+uint32_t Get32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+// FileStream::Write reports nothing; a write is complete when the position
+// moved by its count.
+bool WriteAll(FileStream& s, const void* data, size_t count) {
+  if (count == 0) return true;
+  const uint32_t before = s.GetPosition();
+  s.Write(data, static_cast<uint32_t>(count));
+  return s.GetPosition() == before + count;
+}
+
+bool ReadAll(FileStream& s, void* data, uint32_t count) { return s.Read(data, count) == count; }
+
+bool EndsWithSeparator(const std::string& p) {
+  return !p.empty() && (p.back() == '\\' || p.back() == '/');
+}
+
+bool IsUnc(const std::string& p) {
+  return p.size() >= 2 && (p[0] == '\\' || p[0] == '/') && (p[1] == '\\' || p[1] == '/');
+}
+
+unsigned char UpperChar(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
+  switch (c) {
+    case 0x9A: return 0x8A;
+    case 0x9C: return 0x8C;
+    case 0x9E: return 0x8E;
+    case 0xFF: return 0x9F;
+    default: return c;
+  }
+}
+
+std::string CurrentDirectory() {
+  char buf[kMaxPath + 1] = {};
+  if (!DriveCurrentDir(0, buf, sizeof buf)) return {};
+  return buf;
+}
+
+void Report(const Progress& progress, int percent) {
+  if (progress) progress(percent);
+}
+
+// Copies [from, to) of src to the end of dst in pieces.
+bool CopyRange(FileStream& src, uint64_t from, uint64_t to, FileStream& dst) {
+  std::vector<uint8_t> buf(kCopyPiece);
+  if (src.Seek(static_cast<int32_t>(from), 0) != from) return false;
+  for (uint64_t pos = from; pos < to;) {
+    const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(kCopyPiece, to - pos));
+    if (!ReadAll(src, buf.data(), n) || !WriteAll(dst, buf.data(), n)) return false;
+    pos += n;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+void SetStreamFactory(StreamFactory factory) { g_factory = factory; }
+
+std::unique_ptr<FileStream> NewStream() {
+  return g_factory ? g_factory() : std::make_unique<FileStream>();
+}
+
+std::string UpperAnsi(std::string s) {
+  for (auto& c : s) c = static_cast<char>(UpperChar(static_cast<unsigned char>(c)));
+  return s;
+}
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (UpperChar(static_cast<unsigned char>(a[i])) != UpperChar(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+bool EntryNameIsSafe(const std::string& name) {
+  if (name.find('\0') != std::string::npos) return false;
+  // The drive (a letter or a UNC server and share) may only lead the name.
+  std::string rest = name;
+  const std::string drive = SplitPath(name.c_str(), kPartDrive);
+  if (IsUnc(name) && drive.empty()) return false;
+  rest = name.substr(drive.size());
+  size_t start = 0;
+  while (start <= rest.size()) {
+    size_t end = rest.find_first_of("\\/", start);
+    if (end == std::string::npos) end = rest.size();
+    const std::string part = rest.substr(start, end - start);
+    if (part == ".." || part.find(':') != std::string::npos) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Archive: attaching, the lock, the directory on file.
+
+Archive::~Archive() { Detach(); }
+
+void Archive::Lock() {
+  if (lock_ && lock_->IsOpen() && !locked_) locked_ = lock_->LockRange(1, 1);
+}
+
+void Archive::Unlock() {
+  if (lock_ && locked_) lock_->UnlockRange(1, 1);
+  locked_ = false;
+}
+
+void Archive::Detach() {
+  Unlock();
+  if (lock_) lock_->Close();
+  lock_.reset();
+  attached_ = false;
+}
+
+int Archive::Attach(bool writable) {
+  Detach();
+  writable_ = writable;
+  entries_.clear();
+  auto s = NewStream();
+  if (!s->Open(path_.c_str(), kReadShared)) return kNotFound;
+  uint8_t head[13];
+  if (!ReadAll(*s, head, 8) || std::memcmp(head, kMagic, kMagicSize) != 0) return kDamaged;
+  const uint8_t flag = head[7];
+  if (flag & kPartIndexMask) return kOutOfOrder;
+  const uint64_t length = s->GetLength();
+  multi_ = (flag & kFlagMultiPart) != 0;
+  if (!multi_) {
+    partCount_ = 1;
+    partSize_ = 0;
+    reserve_ = 0;
+    lock_ = std::move(s);
+    Lock();
+  } else {
+    if (!ReadAll(*s, head + 8, 5)) return kDamaged;
+    partCount_ = head[8];
+    partSize_ = Get32(head + 9);
+    // Sizes the layout cannot have would make the part arithmetic divide by
+    // nothing or point before the data.
+    if (partCount_ == 0 || partSize_ < kMinPartSize || length > partSize_) return kDamaged;
+    reserve_ =
+        partCount_ > 1 && length != partSize_ ? partSize_ - static_cast<uint32_t>(length) : 0;
+  }
+  attached_ = true;
+
+  std::vector<uint8_t> dir;
+  if (!multi_) {
+    if (length < kDataStart + 8) return Detach(), kDamaged;
+    uint8_t tail[4];
+    if (lock_->Seek(static_cast<int32_t>(length - 4), 0) != length - 4 || !ReadAll(*lock_, tail, 4))
+      return Detach(), kDamaged;
+    const uint64_t d = Get32(tail);
+    if (d < 4 || d > length - kDataStart - 4) return Detach(), kDamaged;
+    dir.resize(d);
+    if (lock_->Seek(static_cast<int32_t>(length - 4 - d), 0) != length - 4 - d ||
+        !ReadAll(*lock_, dir.data(), static_cast<uint32_t>(d)))
+      return Detach(), kDamaged;
+    if (!ParseDirectory(dir.data(), dir.size(), &entries_)) return Detach(), kDamaged;
+    if (DataEnd() > length - 4 - d) return entries_.clear(), Detach(), kDamaged;
+  } else {
+    // The first part does not say how long its directory is: read it record
+    // by record, each length checked against what the part still holds.
+    const uint64_t avail = length - kFirstPartHeader;
+    dir.resize(4);
+    if (!ReadAll(*s, dir.data(), 4)) return kDamaged;
+    const uint32_t count = Get32(dir.data());
+    if (count > (avail - 4) / kRecordFixed) return kDamaged;
+    for (uint32_t i = 0; i < count; ++i) {
+      const size_t at = dir.size();
+      if (avail - at < kRecordFixed) return kDamaged;
+      dir.resize(at + kRecordFixed);
+      if (!ReadAll(*s, dir.data() + at, kRecordFixed)) return kDamaged;
+      const uint32_t len = Get32(dir.data() + at);
+      if (len < kRecordFixed || len - kRecordFixed > avail - dir.size()) return kDamaged;
+      dir.resize(at + len);
+      if (!ReadAll(*s, dir.data() + at + kRecordFixed, len - kRecordFixed)) return kDamaged;
+    }
+    if (!ParseDirectory(dir.data(), dir.size(), &entries_)) return kDamaged;
+  }
+  return kOk;
+}
+
+uint64_t Archive::DataOffset(size_t i) const {
+  uint64_t p = kDataStart;
+  for (size_t k = 0; k < i && k < entries_.size(); ++k) p += entries_[k].stored;
+  return p;
+}
+
+int Archive::Resolve(const EntryRef& ref) const {
+  if (ref.byIndex) {
+    if (ref.index < 1 || static_cast<size_t>(ref.index) > entries_.size()) return -1;
+    return ref.index - 1;
+  }
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (SameIgnoringCase(entries_[i].name, ref.name)) return static_cast<int>(i);
+  return -1;
+}
+
+// Cuts the directory and its size off the file, leaving the data the
+// in-memory directory describes.
+int Archive::RemoveDirectoryFromFile() {
+  auto s = NewStream();
+  if (!s->Open(path_.c_str(), kReadWriteShared)) return kCannotWrite;
+  const uint64_t end = DataEnd();
+  if (s->GetLength() < end) return kDamaged;
+  if (!s->SetLength(static_cast<uint32_t>(end))) return kCannotWrite;
+  return kOk;
+}
+
+// Writes the directory from memory behind the data it describes, first
+// cutting off anything beyond that data (a partly written block, an old
+// directory). One retry, so that a passing failure does not leave the file
+// without its directory.
+bool Archive::WriteDirectoryToFile() { return TryWriteDirectory() || TryWriteDirectory(); }
+
+bool Archive::TryWriteDirectory() {
+  auto s = NewStream();
+  if (!s->Open(path_.c_str(), kReadWriteShared)) return false;
+  const uint64_t end = DataEnd();
+  if (s->GetLength() < end) return false;
+  if (!s->SetLength(static_cast<uint32_t>(end))) return false;
+  if (s->Seek(0, 2) != end) return false;
+  const auto dir = EncodeDirectory(entries_, true);
+  if (!WriteAll(*s, dir.data(), dir.size())) return false;
+  return s->Flush();
+}
+
+// ---------------------------------------------------------------------------
+// Adding.
+
+int Archive::AddFile(const std::string& source, int pathMode, const Progress& progress,
+                     bool rewrite) {
+  current_.clear();
+  if (multi_) return kMultiOnly;
+  if (!writable_) return kReadOnly;
+  if (SameIgnoringCase(source, path_)) return kSelfAdd;
+  const unsigned parts = (pathMode & 15) | ((pathMode & kPathDrive) ? 14 : 12);
+  const std::string entryName = SplitPath(source.c_str(), parts);
+  if (Resolve(EntryRef::Name(entryName)) >= 0) return kAlreadyPresent;
+  current_ = source;
+
+  const bool isDir = EndsWithSeparator(source);
+  std::unique_ptr<FileStream> src;
+  uint32_t length = 0;
+  if (!isDir) {
+    if (!FileIsRegular(source.c_str())) return kNotFound;
+    src = NewStream();
+    if (!src->Open(source.c_str(), kRead)) return kAccessDenied;
+    length = src->GetLength();
+  } else if (!DirExists(source.c_str())) {
+    return kNotFound;
+  }
+  // The entry is made from the source's status; without one nothing is
+  // written at all.
+  FileStatus st{};
+  if (!FileGetStatus(source.c_str(), &st)) return kAccessDenied;
+
+  if (rewrite) {
+    const int code = RemoveDirectoryFromFile();
+    if (code != kOk) return code;
+  }
+  auto fail = [&](int code) {
+    if (src) src->Close();
+    if (rewrite) WriteDirectoryToFile();
+    return code;
+  };
+
+  uint64_t stored = 0;
+  if (!isDir) {
+    auto out = NewStream();
+    if (!out->Open(path_.c_str(), kReadWriteShared)) return fail(kCannotWrite);
+    if (out->Seek(0, 2) != DataEnd()) return fail(kCannotWrite);
+    const uint64_t chunks = (uint64_t{length} + kChunkSize - 1) / kChunkSize;
+    std::vector<uint8_t> chunk(kChunkSize);
+    std::vector<uint8_t> block(kBlockCapacity);
+    BlockCodec codec(kMethodLzw16);
+    uint64_t left = length;
+    for (uint64_t i = 0; i < chunks; ++i) {
+      const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(kChunkSize, left));
+      if (!ReadAll(*src, chunk.data(), n)) return fail(kAccessDenied);
+      codec.SetInput(chunk.data(), n);
+      codec.SetOutput(block.data(), block.size());
+      const size_t len = codec.Compress();
+      if (len == 0 || !WriteAll(*out, block.data(), len)) return fail(kCannotWrite);
+      stored += len;
+      left -= n;
+      Report(progress, static_cast<int>(i * 100 / chunks));
+    }
+    if (stored > 0xFFFFFFFFu) return fail(kCannotWrite);
+  }
+  if (src) src->Close();
+  // The times as they are now that the source has been read.
+  FileStatus after{};
+  if (FileGetStatus(source.c_str(), &after)) st = after;
+
+  ArchiveEntry e;
+  e.name = entryName;
+  e.size = length;
+  e.stored = static_cast<uint32_t>(stored);
+  e.creationTime = st.creationTime;
+  e.lastWriteTime = st.lastWriteTime;
+  e.lastAccessTime = st.lastAccessTime;
+  e.attributes = st.attributes & ~kNormalAttribute;
+  entries_.push_back(std::move(e));
+  if (rewrite && !WriteDirectoryToFile()) {
+    entries_.pop_back();
+    WriteDirectoryToFile();
+    return kCannotWrite;
+  }
+  Report(progress, 100);
+  return kOk;
+}
+
+int Archive::AddDirectory(const std::string& directory, bool recursive, int pathMode,
+                          const Progress& progress) {
+  current_.clear();
+  if (multi_) return kMultiOnly;
+  if (!writable_) return kReadOnly;
+  return AddDirectoryLevel(directory, recursive, pathMode, progress);
+}
+
+int Archive::AddDirectoryLevel(const std::string& directory, bool recursive, int pathMode,
+                               const Progress& progress) {
+  std::string dir = directory;
+  if (!EndsWithSeparator(dir)) dir += '\\';
+  if (!DirExists(dir.c_str())) return kNotFound;
+  int code = RemoveDirectoryFromFile();
+  if (code != kOk) return code;
+
+  int failed = kOk;
+  bool anyFile = false;
+  FindRecord rec{};
+  const std::string pattern = dir + "*.*";
+  for (bool ok = FileFindFirst(pattern.c_str(), &rec, 0x27); ok; ok = FileFindNext(&rec)) {
+    anyFile = true;
+    failed = AddFile(dir + rec.name, pathMode, progress, false);
+    if (failed != kOk) break;
+  }
+  FileFindClose(&rec);
+  if (!anyFile) failed = AddFile(dir, pathMode, progress, false);
+  if (!WriteDirectoryToFile() && failed == kOk) failed = kCannotWrite;
+  if (failed != kOk) return failed;
+
+  if (recursive) {
+    std::vector<std::string> subdirs;
+    FindRecord sub{};
+    for (bool ok = FileFindFirst(pattern.c_str(), &sub, 0x30); ok; ok = FileFindNext(&sub))
+      subdirs.push_back(dir + sub.name);
+    FileFindClose(&sub);
+    for (const auto& s : subdirs) {
+      code = AddDirectoryLevel(s, true, pathMode, progress);
+      if (code != kOk) return code;
+    }
+  }
+  return kOk;
+}
+
+// ---------------------------------------------------------------------------
+// Reading entries back. A block source hands out the raw bytes of the data
+// stream by their offset in the single-file layout; the reader takes one
+// block at a time (header first, so it never reads past the block) and
+// decodes it into its window.
+
+namespace {
+
+class RawSource {
+ public:
+  virtual ~RawSource() = default;
+  // Reads count bytes at data offset pos; false when they cannot all be had.
+  virtual bool ReadAt(uint64_t pos, uint8_t* out, uint32_t count) = 0;
+};
+
+class SingleFileSource : public RawSource {
+ public:
+  bool Open(const std::string& path) {
+    s_ = NewStream();
+    return s_->Open(path.c_str(), kRead);
+  }
+  bool ReadAt(uint64_t pos, uint8_t* out, uint32_t count) override {
+    if (pos > 0x7FFFFFFF || s_->Seek(static_cast<int32_t>(pos), 0) != pos) return false;
+    return ReadAll(*s_, out, count);
+  }
+
+ private:
+  std::unique_ptr<FileStream> s_;
+};
+
+class MultiPartSource : public RawSource {
+ public:
+  MultiPartSource(const Archive& a, const InsertPrompt& prompt, const std::string& entry)
+      : path_(a.path()),
+        dirSize_(DirectorySize(a.entries())),
+        reserve_(a.reserve()),
+        partSize_(a.partSize()),
+        parts_(a.partCount()),
+        prompt_(prompt),
+        entry_(entry) {}
+
+  bool ReadAt(uint64_t pos, uint8_t* out, uint32_t count) override {
+    PartLocation loc = LocateInParts(pos, dirSize_, reserve_, partSize_);
+    while (count > 0) {
+      if (loc.part >= parts_ || !OpenPart(loc.part)) return false;
+      const uint64_t length = s_->GetLength();
+      if (loc.offset >= length) {
+        ++loc.part;
+        loc.offset = 8;
+        continue;
+      }
+      const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(count, length - loc.offset));
+      if (s_->Seek(static_cast<int32_t>(loc.offset), 0) != loc.offset || !ReadAll(*s_, out, n))
+        return false;
+      out += n;
+      count -= n;
+      loc.offset += n;
+    }
+    return true;
+  }
+
+ private:
+  bool OpenPart(uint32_t k) {
+    if (s_ && current_ == k) return true;
+    s_ = NewStream();
+    const std::string name = PartName(path_, static_cast<int>(k));
+    while (!s_->Open(name.c_str(), kRead)) {
+      if (!prompt_ || !prompt_(static_cast<int>(k) + 1, path_, entry_)) {
+        s_.reset();
+        return false;
+      }
+    }
+    current_ = k;
+    return true;
+  }
+
+  std::string path_;
+  uint64_t dirSize_;
+  uint32_t reserve_;
+  uint32_t partSize_;
+  uint32_t parts_;
+  InsertPrompt prompt_;
+  std::string entry_;
+  std::unique_ptr<FileStream> s_;
+  uint32_t current_ = 0;
+};
+
+class EntryReader {
+ public:
+  EntryReader(RawSource& source, uint64_t offset, uint32_t stored)
+      : src_(source),
+        offset_(offset),
+        left_(stored),
+        raw_(kBlockCapacity),
+        window_(kBlockCapacity) {}
+
+  // Decodes the next block; false at the end or on damage.
+  bool Refill() {
+    have_ = used_ = 0;
+    if (ended_) return false;
+    ended_ = true;  // until this refill has given bytes
+    if (left_ < kStoredHeader) return false;
+    if (!src_.ReadAt(offset_, raw_.data(), kStoredHeader)) return false;
+    uint64_t len = BlockLength(raw_.data(), kStoredHeader);
+    if (len == 0) return false;
+    len = std::min<uint64_t>({len, left_, kBlockCapacity});
+    if (!src_.ReadAt(offset_ + kStoredHeader, raw_.data() + kStoredHeader,
+                     static_cast<uint32_t>(len - kStoredHeader)))
+      return false;
+    codec_.SetInput(raw_.data(), len);
+    codec_.SetOutput(window_.data(), window_.size());
+    have_ = codec_.Decompress();
+    offset_ += len;
+    left_ -= static_cast<uint32_t>(len);
+    ended_ = have_ == 0;
+    return have_ > 0;
+  }
+
+  uint32_t Read(uint8_t* out, uint32_t count) {
+    uint32_t done = 0;
+    while (done < count) {
+      if (used_ == have_ && !Refill()) break;
+      const size_t n = std::min<size_t>(count - done, have_ - used_);
+      std::memcpy(out + done, window_.data() + used_, n);
+      used_ += n;
+      done += static_cast<uint32_t>(n);
+    }
+    return done;
+  }
+
+ private:
+  RawSource& src_;
+  uint64_t offset_;
+  uint32_t left_;
+  std::vector<uint8_t> raw_;
+  std::vector<uint8_t> window_;
+  size_t have_ = 0;
+  size_t used_ = 0;
+  bool ended_ = false;
+  BlockCodec codec_;
+};
+
+}  // namespace
+
+int Archive::DestinationPath(const ArchiveEntry& e, const Destination& dest,
+                             std::string* out) const {
+  const char* name = e.name.c_str();
+  const std::string file = SplitPath(name, kPartName | kPartExtension);
+  const std::string dirPart = SplitPath(name, kPartDirectory);
+  if (dest.toDirectory) {
+    std::string d = dest.directory.empty() ? CurrentDirectory() : dest.directory;
+    if (!EndsWithSeparator(d)) d += '\\';
+    size_t skip = 0;
+    while (skip < dirPart.size() && (dirPart[skip] == '\\' || dirPart[skip] == '/')) ++skip;
+    d += dirPart.substr(skip);
+    if (!MakePath(d.c_str())) return kAccessDenied;
+    *out = d + file;
+    return kOk;
+  }
+  switch (dest.pathMode & 3) {
+    case 0: {
+      std::string d = CurrentDirectory();
+      if (!EndsWithSeparator(d)) d += '\\';
+      *out = d + file;
+      return kOk;
+    }
+    case 2: {
+      std::string d = CurrentDirectory();
+      while (EndsWithSeparator(d)) d.pop_back();
+      if (dirPart.empty() || (dirPart[0] != '\\' && dirPart[0] != '/')) d += '\\';
+      d += dirPart;
+      if (!MakePath(d.c_str())) return kAccessDenied;
+      *out = d + file;
+      return kOk;
+    }
+    case 1:
+      if (!MakePath(SplitPath(name, kPartDrive | kPartDirectory).c_str())) return kAccessDenied;
+      *out = e.name;
+      return kOk;
+    default: *out = file; return kOk;
+  }
+}
+
+int Archive::Extract(const EntryRef& ref, const Destination& dest, const InsertPrompt& prompt,
+                     const Progress& progress) {
+  current_.clear();
+  const int idx = Resolve(ref);
+  if (idx < 0) return kNotFound;
+  const ArchiveEntry e = entries_[idx];
+  // Entry names come from the archive file, which anyone may have written.
+  if (!EntryNameIsSafe(e.name)) return kNotFound;
+  std::string target;
+  int code = DestinationPath(e, dest, &target);
+  if (code != kOk) return code;
+  current_ = target;
+
+  FileStatus st{};
+  st.creationTime = e.creationTime;
+  st.lastAccessTime = e.lastAccessTime;
+  st.lastWriteTime = e.lastWriteTime;
+  st.attributes = e.attributes;
+
+  if (e.size == 0 && (e.attributes & kDirectoryAttribute)) {
+    if (!MakePath(target.c_str())) return kAccessDenied;
+    FileSetStatus(target.c_str(), st);
+    return kOk;
+  }
+  if (e.size == 0) {
+    auto out = NewStream();
+    if (!out->Open(target.c_str(), kCreateReadWrite)) return kAccessDenied;
+    out->Close();
+    FileSetStatus(target.c_str(), st);
+    return kOk;
+  }
+
+  std::unique_ptr<RawSource> source;
+  if (multi_) {
+    source = std::make_unique<MultiPartSource>(*this, prompt, e.name);
+  } else {
+    auto single = std::make_unique<SingleFileSource>();
+    if (!single->Open(path_)) return kCannotWrite;
+    source = std::move(single);
+  }
+  EntryReader reader(*source, DataOffset(idx), e.stored);
+  if (!reader.Refill()) return kDamaged;
+  auto out = NewStream();
+  if (!out->Open(target.c_str(), kCreateReadWrite)) return kAccessDenied;
+  std::vector<uint8_t> piece(kCopyPiece);
+  uint64_t written = 0;
+  bool writeFailed = false;
+  while (written < e.size) {
+    const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(kCopyPiece, e.size - written));
+    const uint32_t got = reader.Read(piece.data(), want);
+    if (got == 0) break;
+    if (!WriteAll(*out, piece.data(), got)) {
+      writeFailed = true;
+      break;
+    }
+    written += got;
+    Report(progress, static_cast<int>(written * 100 / e.size));
+  }
+  Report(progress, 100);
+  out->Close();
+  FileSetStatus(target.c_str(), st);
+  if (writeFailed) return kAccessDenied;
+  return written == e.size ? kOk : kDamaged;
+}
+
+int Archive::ExtractAll(const Destination& dest, const InsertPrompt& prompt,
+                        const Progress& progress) {
+  for (size_t i = 1; i <= entries_.size(); ++i) {
+    const int code = Extract(EntryRef::Index(static_cast<int32_t>(i)), dest, prompt, progress);
+    if (code != kOk) return code;
+  }
+  return kOk;
+}
+
+// ---------------------------------------------------------------------------
+// Removing and renaming.
+
+int Archive::Delete(const EntryRef& ref) {
+  current_.clear();
+  if (multi_) return kMultiOnly;
+  if (!writable_) return kReadOnly;
+  // The lock comes back whatever happens below.
+  struct Relock {
+    Archive* a;
+    ~Relock() { a->Lock(); }
+  } relock{this};
+  Unlock();
+  const int idx = Resolve(ref);
+  if (idx < 0) return kNotFound;
+  const uint64_t s = DataOffset(idx);
+  const uint64_t e = s + entries_[idx].stored;
+  const uint64_t end = DataEnd();
+
+  char tempDir[kMaxPath + 1] = {};
+  char temp[kMaxPath + 1] = {};
+  if (!TempDirectory(tempDir, sizeof tempDir) || !TempFileName(tempDir, "TVZ", temp, sizeof temp))
+    return kAccessDenied;
+  int code = RemoveDirectoryFromFile();
+  if (code != kOk) {
+    FileDelete(temp);
+    return code;
+  }
+  // 1. The data after the entry goes to the temporary file.
+  {
+    auto arc = NewStream();
+    auto tmp = NewStream();
+    if (!arc->Open(path_.c_str(), kReadWriteShared) || !tmp->Open(temp, kReadWriteShared) ||
+        !CopyRange(*arc, e, end, *tmp)) {
+      arc.reset();
+      tmp.reset();
+      FileDelete(temp);
+      WriteDirectoryToFile();
+      return kAccessDenied;
+    }
+  }
+  // 2. The archive is cut at the entry's start.
+  {
+    auto arc = NewStream();
+    if (!arc->Open(path_.c_str(), kReadWriteShared) || !arc->SetLength(static_cast<uint32_t>(s))) {
+      arc.reset();
+      FileDelete(temp);
+      WriteDirectoryToFile();
+      return kPartMissing;
+    }
+  }
+  // 3. The saved data is put back. From here on the entry's bytes are gone:
+  // a failed copy is tried once more from the start before giving up, and
+  // the temporary file stays behind when it cannot be put back.
+  auto putBack = [&]() {
+    auto arc = NewStream();
+    auto tmp = NewStream();
+    if (!arc->Open(path_.c_str(), kReadWriteShared) || !tmp->Open(temp, kRead)) return false;
+    if (!arc->SetLength(static_cast<uint32_t>(s)) || arc->Seek(0, 2) != s) return false;
+    return CopyRange(*tmp, 0, end - e, *arc);
+  };
+  if (!putBack() && !putBack()) return kAccessDenied;
+  entries_.erase(entries_.begin() + idx);
+  if (!WriteDirectoryToFile()) return kDamaged;
+  FileDelete(temp);
+  return kOk;
+}
+
+int Archive::DeleteAll() {
+  current_.clear();
+  if (multi_) return kMultiOnly;
+  if (!writable_) return kReadOnly;
+  Unlock();
+  if (lock_) lock_->Close();
+  if (!FileDelete(path_.c_str())) {
+    if (lock_ && lock_->Open(path_.c_str(), kReadShared)) Lock();
+    return kAccessDenied;
+  }
+  entries_.clear();
+  {
+    auto s = NewStream();
+    const auto bytes = EmptyArchiveBytes();
+    if (!s->Open(path_.c_str(), kCreateReadWrite) || !WriteAll(*s, bytes.data(), bytes.size()))
+      return kAccessDenied;
+  }
+  if (!lock_) lock_ = NewStream();
+  if (lock_->Open(path_.c_str(), kReadShared)) Lock();
+  return kOk;
+}
+
+int Archive::Rename(const EntryRef& ref, const std::string& newName) {
+  if (multi_) return kMultiOnly;
+  if (!writable_) return kReadOnly;
+  const int idx = Resolve(ref);
+  if (idx < 0) return kNotFound;
+  int code = RemoveDirectoryFromFile();
+  if (code != kOk) return code;
+  std::string old = entries_[idx].name;
+  entries_[idx].name = newName;
+  if (!WriteDirectoryToFile()) {
+    entries_[idx].name = std::move(old);
+    WriteDirectoryToFile();
+    return kCannotWrite;
+  }
+  return kOk;
+}
+
+// ---------------------------------------------------------------------------
+// Queries.
+
+int Archive::Find(const std::string& pattern, bool exact, int32_t first, int32_t* index) const {
+  *index = -1;
+  if (first == 0) return kNotFound;
+  if (first < 0 || static_cast<size_t>(first) > entries_.size()) return kOk;
+  const std::string p = UpperAnsi(pattern);
+  for (size_t i = static_cast<size_t>(first) - 1; i < entries_.size(); ++i) {
+    const std::string n = UpperAnsi(entries_[i].name);
+    if (exact ? n == p : n.find(p) != std::string::npos) {
+      *index = static_cast<int32_t>(i + 1);
+      return kOk;
+    }
+  }
+  return kOk;
+}
+
+std::string Archive::List() const {
+  std::string out;
+  for (const auto& e : entries_) out += e.name + "\r\n";
+  return out;
+}
+
+int Archive::Info(const EntryRef& ref, bool detail, std::string* out) const {
+  out->clear();
+  const int idx = Resolve(ref);
+  if (idx < 0) return kNotFound;
+  const ArchiveEntry& e = entries_[idx];
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "\t%i\t%i", static_cast<int>(e.size), static_cast<int>(e.stored));
+  *out = e.name + buf;
+  if (detail) {
+    for (uint64_t t : {e.creationTime, e.lastAccessTime, e.lastWriteTime}) {
+      const LocalTimeParts p = FileTimeToLocalParts(t);
+      std::snprintf(buf, sizeof buf, "\t%04i%02i%02i\t%02i%02i%02i", p.year, p.month, p.day, p.hour,
+                    p.minute, p.second);
+      *out += buf;
+    }
+    std::snprintf(buf, sizeof buf, "\t%i", static_cast<int>(e.attributes));
+    *out += buf;
+  }
+  return kOk;
+}
+
+int Archive::EntrySize(const EntryRef& ref, bool stored, uint32_t* out) const {
+  const int idx = Resolve(ref);
+  if (idx < 0) return kNotFound;
+  *out = stored ? entries_[idx].stored : entries_[idx].size;
+  return kOk;
+}
+
+uint64_t Archive::Size(bool stored) const {
+  uint64_t total = 0;
+  for (const auto& e : entries_) total += stored ? e.stored : e.size;
+  if (stored) total += DirectorySize(entries_) + (multi_ ? 8ull * partCount_ + 5 : 12);
+  return total;
+}
+
+int Archive::PathPart(int32_t index, unsigned parts, std::string* out) const {
+  out->clear();
+  const int idx = Resolve(EntryRef::Index(index));
+  if (idx < 0) return kNotFound;
+  *out = SplitPath(entries_[idx].name.c_str(), parts);
+  return kOk;
+}
+
+// ---------------------------------------------------------------------------
+// The table.
+
+Archive* ArchiveTable::Get(const std::string& name) {
+  auto it = archives_.find(name);
+  return it == archives_.end() ? nullptr : it->second.get();
+}
+
+int ArchiveTable::Create(const std::string& name, const std::string& path) {
+  if (Get(name)) return kNameInUse;
+  {
+    auto s = NewStream();
+    const auto bytes = EmptyArchiveBytes();
+    if (!s->Open(path.c_str(), kCreateReadWrite) || !WriteAll(*s, bytes.data(), bytes.size()))
+      return kAccessDenied;
+  }
+  return Open(name, path, kOpenWrite);
+}
+
+int ArchiveTable::Open(const std::string& name, const std::string& path, int mode) {
+  if (Get(name)) return kNameInUse;
+  auto a = std::make_unique<Archive>(path);
+  int code = a->Attach((mode & kOpenWrite) != 0);
+  // Only a path where nothing exists is given a new archive: a file that
+  // exists but cannot be opened is never truncated.
+  uint32_t attributes = 0;
+  if (code == kNotFound && (mode & kOpenCreate) && !FileGetAttributes(path.c_str(), &attributes)) {
+    auto s = NewStream();
+    const auto bytes = EmptyArchiveBytes();
+    if (!s->Open(path.c_str(), kCreateReadWrite) || !WriteAll(*s, bytes.data(), bytes.size()))
+      return kAccessDenied;
+    s.reset();
+    code = a->Attach(true);
+  }
+  if (code != kOk) return code;
+  archives_[name] = std::move(a);
+  return kOk;
+}
+
+int ArchiveTable::Close(const std::string& name) {
+  auto it = archives_.find(name);
+  if (it == archives_.end()) return kNoSuchArchive;
+  archives_.erase(it);
+  return kOk;
+}
+
+int ArchiveTable::Split(const std::string& name, const std::string& destination, uint32_t partSize,
+                        const InsertPrompt& prompt, bool multiDisk, uint32_t reserve) {
+  Archive* a = Get(name);
+  if (!a) return kNoSuchArchive;
+  const int code = a->Split(destination, partSize, prompt, multiDisk, reserve);
+  if (code == kOk && multiDisk) archives_.erase(name);
+  return code;
+}
+
+}  // namespace tvstd::archive

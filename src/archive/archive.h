@@ -1,0 +1,184 @@
+// The archive engine: the per-instance table of open archives and the
+// operations on them (single-file and multi-part). Operations answer a small
+// code: 0 success, otherwise one of the codes below. All file access goes
+// through FileStream and the path helpers of the file layer.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "archive/format.h"
+#include "fileio/fileio.h"
+
+namespace tvstd::archive {
+
+enum Code : int {
+  kOk = 0,
+  kNotFound = 1,
+  kAccessDenied = 2,
+  kDamaged = 3,
+  kPartMissing = 4,  // also: the archive could not be reopened
+  kCannotWrite = 5,
+  kOutOfOrder = 6,
+  kAlreadyPresent = 7,
+  kSelfAdd = 8,
+  kSingleOnly = 9,  // forbidden on a single-file archive
+  kMultiOnly = 10,  // forbidden on a multi-part archive
+  kReadOnly = 11,
+  kBadPartSize = 12,
+  kNameInUse = 13,
+  kNoSuchArchive = 14,
+};
+
+// Path modes (entry names and extraction) and open modes.
+enum : int { kPathNone = 0, kPathDrive = 1, kPathDirectory = 2, kPathName = 4, kPathExt = 8 };
+enum : int { kOpenRead = 0, kOpenWrite = 1, kOpenCreate = 2 };
+
+constexpr uint32_t kDefaultPartSize = 1457660;
+constexpr uint32_t kCopyPiece = 32768;
+
+// Percentage done of a long operation (empty: no reports).
+using Progress = std::function<void(int percent)>;
+// Asks for the medium holding part `number` (1-based); true to retry.
+using InsertPrompt =
+    std::function<bool(int number, const std::string& archive, const std::string& entry)>;
+
+// Every FileStream of the archive code comes from here, so that tests can put
+// a fault-injecting stream in place. nullptr restores the plain FileStream.
+using StreamFactory = std::unique_ptr<FileStream> (*)();
+void SetStreamFactory(StreamFactory factory);
+std::unique_ptr<FileStream> NewStream();
+
+// An entry chosen by name (ignoring case) or by 1-based position.
+struct EntryRef {
+  static EntryRef Name(std::string n) { return EntryRef{false, 0, std::move(n)}; }
+  static EntryRef Index(int32_t i) { return EntryRef{true, i, {}}; }
+  bool byIndex = false;
+  int32_t index = 0;
+  std::string name;
+};
+
+// Where an extracted entry goes: into a directory (empty: the current
+// directory of the current drive), or by path mode (0 current directory,
+// 1 the stored name itself, 2 the stored directory below the current one,
+// 3 the name alone, relative).
+struct Destination {
+  static Destination Directory(std::string d) { return Destination{true, std::move(d), 0}; }
+  static Destination Mode(int m) { return Destination{false, {}, m}; }
+  bool toDirectory = true;
+  std::string directory;
+  int pathMode = 0;
+};
+
+class Archive {
+ public:
+  explicit Archive(std::string path) : path_(std::move(path)) {}
+  ~Archive();
+  Archive(const Archive&) = delete;
+  Archive& operator=(const Archive&) = delete;
+
+  const std::string& path() const { return path_; }
+  bool multiPart() const { return multi_; }
+  bool writable() const { return writable_; }
+  const std::vector<ArchiveEntry>& entries() const { return entries_; }
+  uint32_t partSize() const { return partSize_; }
+  uint32_t reserve() const { return reserve_; }
+  uint32_t partCount() const { return partCount_; }
+  const std::string& currentFile() const { return current_; }
+  bool locked() const { return locked_; }
+
+  // Reads header and directory; takes the lock of a single-file archive.
+  int Attach(bool writable);
+  void Detach();
+
+  int AddFile(const std::string& source, int pathMode, const Progress& progress, bool rewrite);
+  int AddDirectory(const std::string& directory, bool recursive, int pathMode,
+                   const Progress& progress);
+  int Extract(const EntryRef& ref, const Destination& dest, const InsertPrompt& prompt,
+              const Progress& progress);
+  int ExtractAll(const Destination& dest, const InsertPrompt& prompt, const Progress& progress);
+  int Delete(const EntryRef& ref);
+  int DeleteAll();
+  int Rename(const EntryRef& ref, const std::string& newName);
+  int Find(const std::string& pattern, bool exact, int32_t first, int32_t* index) const;
+  std::string List() const;
+  int Info(const EntryRef& ref, bool detail, std::string* out) const;
+  int EntrySize(const EntryRef& ref, bool stored, uint32_t* out) const;
+  uint64_t Size(bool stored) const;
+  int PathPart(int32_t index, unsigned parts, std::string* out) const;
+
+  int PartsNeeded(uint32_t partSize, uint32_t reserve, uint32_t* count) const;
+  // Split and merge; a multi-disk split leaves the archive detached (the
+  // caller removes it from its table).
+  int Split(const std::string& destination, uint32_t partSize, const InsertPrompt& prompt,
+            bool multiDisk, uint32_t reserve);
+  int Merge(const std::string& destination, const InsertPrompt& prompt);
+
+  // Position of the first data byte of entry i in the single-file layout.
+  uint64_t DataOffset(size_t i) const;
+  uint64_t DataEnd() const { return DataOffset(entries_.size()); }
+
+ private:
+  int Resolve(const EntryRef& ref) const;  // index into entries_, or -1
+  int RemoveDirectoryFromFile();
+  bool WriteDirectoryToFile();
+  bool TryWriteDirectory();
+  void Lock();
+  void Unlock();
+  int AddOne(const std::string& source, int pathMode, const Progress& progress);
+  int AddDirectoryLevel(const std::string& directory, bool recursive, int pathMode,
+                        const Progress& progress);
+  int DestinationPath(const ArchiveEntry& e, const Destination& dest, std::string* out) const;
+  int MakePart(const std::string& destination, uint32_t partSize, uint32_t i, uint32_t n,
+               uint32_t reserve, bool move);
+  int JoinPart(FileStream& part, const std::string& destination, uint32_t i);
+
+  std::string path_;
+  bool multi_ = false;
+  bool writable_ = false;
+  bool attached_ = false;
+  std::vector<ArchiveEntry> entries_;
+  uint32_t partSize_ = 0;
+  uint32_t reserve_ = 0;
+  uint32_t partCount_ = 1;
+  std::string current_;
+  std::unique_ptr<FileStream> lock_;
+  bool locked_ = false;
+};
+
+// The open archives of one instance, by the name the program chose (compared
+// exactly). Destroying the table closes every archive in it.
+class ArchiveTable {
+ public:
+  int Create(const std::string& name, const std::string& path);
+  int Open(const std::string& name, const std::string& path, int mode);
+  int Close(const std::string& name);
+  // nullptr when the name is unknown.
+  Archive* Get(const std::string& name);
+  // Split through the table, which forgets an archive a multi-disk split closed.
+  int Split(const std::string& name, const std::string& destination, uint32_t partSize,
+            const InsertPrompt& prompt, bool multiDisk, uint32_t reserve);
+  size_t size() const { return archives_.size(); }
+
+ private:
+  std::unordered_map<std::string, std::unique_ptr<Archive>> archives_;
+};
+
+// Letter case folding of the system's ANSI code page (Windows-1252).
+std::string UpperAnsi(std::string s);
+bool SameIgnoringCase(const std::string& a, const std::string& b);
+// False for an entry name that could lead an extraction out of its
+// destination: a ".." component or a drive beyond the leading one.
+bool EntryNameIsSafe(const std::string& name);
+
+// Local calendar time of a file time (100 ns since 1601, UTC).
+struct LocalTimeParts {
+  int year, month, day, hour, minute, second;
+};
+LocalTimeParts FileTimeToLocalParts(uint64_t fileTime);
+
+}  // namespace tvstd::archive

@@ -1,0 +1,770 @@
+// The memory zone store.
+#include "memzone/store.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "memzone/spill.h"
+
+namespace tvstd {
+
+const char kDefaultZoneName[] = "TVMEMDEF";
+
+namespace {
+
+// Record layout: L (4), 0x20, key tag, key size (2), key, value tag, value size
+// (2), value; L = key size + value size + 7 and the record takes L + 4 bytes.
+constexpr uint32_t kRecordOverhead = 11;
+constexpr uint8_t kRecordMark = 0x20;
+
+template <typename T>
+T Load(const uint8_t* p) {
+  T v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+Zone* FirstZone(TvInstanceRecord* inst) { return reinterpret_cast<Zone*>(inst->zoneFirst); }
+void SetFirst(TvInstanceRecord* inst, Zone* z) { inst->zoneFirst = reinterpret_cast<tv_addr_t>(z); }
+Zone* DefaultZone(TvInstanceRecord* inst) { return reinterpret_cast<Zone*>(inst->zoneDefault); }
+Zone* CurrentZone(TvInstanceRecord* inst) { return reinterpret_cast<Zone*>(inst->zoneCurrent); }
+void SetDefault(TvInstanceRecord* inst, Zone* z) {
+  inst->zoneDefault = reinterpret_cast<tv_addr_t>(z);
+}
+void SetCurrent(TvInstanceRecord* inst, Zone* z) {
+  inst->zoneCurrent = reinterpret_cast<tv_addr_t>(z);
+}
+
+// Parses one record (total bytes at p); false when it is not well formed.
+bool ParseRecord(const uint8_t* p, uint32_t total, Item* key, Item* value) {
+  if (total < kRecordOverhead) return false;
+  Item k{p[5], Load<uint16_t>(p + 6), p + 8};
+  if (8u + k.size + 3u > total) return false;
+  const uint8_t* v = p + 8 + k.size;
+  Item val{v[0], Load<uint16_t>(v + 1), v + 3};
+  if (kRecordOverhead + k.size + val.size != total) return false;
+  if (key) *key = k;
+  if (value) *value = val;
+  return true;
+}
+
+std::vector<uint8_t> BuildRecord(const Item& key, const Item& value) {
+  uint32_t l = uint32_t{key.size} + value.size + 7;
+  std::vector<uint8_t> r(l + 4);
+  std::memcpy(r.data(), &l, 4);
+  r[4] = kRecordMark;
+  r[5] = key.tag;
+  std::memcpy(&r[6], &key.size, 2);
+  if (key.size) std::memcpy(&r[8], key.data, key.size);
+  uint8_t* v = &r[8 + key.size];
+  v[0] = value.tag;
+  std::memcpy(v + 1, &value.size, 2);
+  if (value.size) std::memcpy(v + 3, value.data, value.size);
+  return r;
+}
+
+// The index slot of position p (1-based, within the count).
+uint32_t* Slot(Zone* z, uint32_t p) {
+  for (IndexBlock* b = z->index; b; b = b->next) {
+    if (p <= b->count) return &b->offsets[p - 1];
+    p -= b->count;
+  }
+  return nullptr;
+}
+
+// A block with room for one more entry, chaining a new one when all are full.
+IndexBlock* BlockWithRoom(Zone* z) {
+  IndexBlock* last = nullptr;
+  for (IndexBlock* b = z->index; b; b = b->next) {
+    if (b->count < kIndexEntries) return b;
+    last = b;
+  }
+  auto* fresh = static_cast<IndexBlock*>(std::calloc(1, sizeof(IndexBlock)));
+  if (!fresh) return nullptr;
+  if (last)
+    last->next = fresh;
+  else
+    z->index = fresh;
+  return fresh;
+}
+
+bool InFile(const Zone* z, uint32_t offset) { return offset >= z->areaSize; }
+
+// A record length L that a record can have (the smallest holds two empty items).
+bool PlausibleLength(uint32_t l) { return l >= kRecordOverhead - 4 && l <= kRecordMax - 4; }
+
+// The bytes of the record at offset: in the area directly, or read from the
+// spill file into scratch.
+bool LoadRecord(Zone* z, uint32_t offset, std::vector<uint8_t>& scratch, const uint8_t** rec,
+                uint32_t* total) {
+  if (!InFile(z, offset)) {
+    if (z->usedInArea < 4 || offset > z->usedInArea - 4) return false;
+    uint32_t l = Load<uint32_t>(z->area + offset);
+    if (!PlausibleLength(l) || l + 4 > z->usedInArea - offset) return false;
+    *rec = z->area + offset;
+    *total = l + 4;
+    return true;
+  }
+  if (z->spill == kNoSpill) return false;  // the file is gone
+  uint32_t at = offset - z->areaSize;
+  uint32_t l;
+  if (z->usedInFile < 4 || at > z->usedInFile - 4 || !SpillRead(z->spill, at, &l, 4)) return false;
+  if (!PlausibleLength(l) || l + 4 > z->usedInFile - at) return false;
+  scratch.resize(l + 4);
+  std::memcpy(scratch.data(), &l, 4);
+  if (!SpillRead(z->spill, at + 4, scratch.data() + 4, l)) return false;
+  *rec = scratch.data();
+  *total = l + 4;
+  return true;
+}
+
+// Room for total more bytes in the area, growing it when the limits allow.
+bool AreaRoom(TvInstanceRecord* inst, Zone* z, uint32_t total) {
+  if (z->usedInArea + total <= z->areaSize) return true;
+  if (z->cannotGrow || z->growths >= inst->zoneGrowthLimitZone ||
+      inst->zoneGrowths >= inst->zoneGrowthLimitInstance || z->spill != kNoSpill)
+    return false;
+  auto* bigger = static_cast<uint8_t*>(std::realloc(z->area, z->areaSize + kAreaStep));
+  if (!bigger) {
+    z->cannotGrow = true;
+    return false;
+  }
+  std::memset(bigger + z->areaSize, 0, kAreaStep);
+  z->area = bigger;
+  z->usedInArea = z->areaSize;  // the old tail stays empty
+  z->areaSize += kAreaStep;
+  ++z->growths;
+  ++inst->zoneGrowths;
+  return true;
+}
+
+bool EnsureSpill(TvInstanceRecord* inst, Zone* z) {
+  if (z->spill != kNoSpill) return true;
+  if (!inst->zoneTempPath[0]) {
+    std::string dir;
+    if (!SpillTempDirectory(&dir) || dir.size() >= sizeof inst->zoneTempPath) return false;
+    std::memcpy(inst->zoneTempPath, dir.c_str(), dir.size() + 1);
+  }
+  std::string dir(inst->zoneTempPath, strnlen(inst->zoneTempPath, sizeof inst->zoneTempPath - 1));
+  if (dir.empty() || (dir.back() != '\\' && dir.back() != kSpillSeparator)) dir += kSpillSeparator;
+  intptr_t h = kNoSpill;
+  std::string path;
+  if (!SpillCreate(dir, &path, &h)) return false;
+  z->spill = h;
+  z->spillPath = path;
+  z->usedInFile = 0;
+  return true;
+}
+
+void DropSpill(Zone* z) {
+  if (z->spill != kNoSpill || !z->spillPath.empty()) SpillDiscard(z->spill, z->spillPath);
+  z->spill = kNoSpill;
+  z->spillPath.clear();
+}
+
+// Stores a record in the area or the spill file; *offset is its index offset.
+bool StoreRecord(TvInstanceRecord* inst, Zone* z, const std::vector<uint8_t>& rec,
+                 uint32_t* offset) {
+  const auto total = static_cast<uint32_t>(rec.size());
+  if (AreaRoom(inst, z, total)) {
+    std::memcpy(z->area + z->usedInArea, rec.data(), total);
+    *offset = z->usedInArea;
+    z->usedInArea += total;
+    return true;
+  }
+  bool created = z->spill == kNoSpill;
+  if (!EnsureSpill(inst, z)) return false;
+  if (uint64_t{z->areaSize} + z->usedInFile + total > UINT32_MAX ||
+      !SpillWrite(z->spill, z->usedInFile, rec.data(), total)) {
+    // A file made for this record goes; one that already holds elements stays,
+    // so that a failed write loses nothing but the record being added.
+    if (created || z->countInFile == 0) DropSpill(z);
+    return false;
+  }
+  *offset = z->areaSize + z->usedInFile;
+  z->usedInFile += total;
+  return true;
+}
+
+void SetReadFlags(Zone* z, bool ok, int32_t p) {
+  z->found = ok;
+  z->out = !ok;
+  z->beforeFirst = !ok && p < 1;
+  z->afterLast = !ok && p > static_cast<int64_t>(z->Count());
+}
+
+bool InRange(const Zone* z, int32_t p) { return p >= 1 && static_cast<uint32_t>(p) <= z->Count(); }
+
+// The leading decimal number of a text (0 if none).
+double LeadingNumber(const Item& it) {
+  const char* s = reinterpret_cast<const char*>(it.data);
+  const char* end = s + it.size;
+  const char* nul = static_cast<const char*>(std::memchr(s, '\0', it.size));
+  if (nul) end = nul;
+  while (s < end && (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r')) ++s;
+  bool neg = false;
+  if (s < end && (*s == '+' || *s == '-')) neg = *s++ == '-';
+  if (s < end && (*s == '+' || *s == '-')) return 0;
+  double d = 0;
+  auto r = std::from_chars(s, end, d, std::chars_format::general);
+  if (r.ec != std::errc() && r.ec != std::errc::result_out_of_range) return 0;
+  return neg ? -d : d;
+}
+
+int Sign(double a, double b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+bool IsNumberTag(uint8_t t) { return t == kTagDouble || t == kTagLong || t == kTagOther; }
+
+void FreeZone(Zone* z) {
+  DropSpill(z);
+  std::free(z->area);
+  for (IndexBlock* b = z->index; b;) {
+    IndexBlock* n = b->next;
+    std::free(b);
+    b = n;
+  }
+  delete z;
+}
+
+// One element's key for the sort.
+struct SortEntry {
+  uint32_t offset;
+  Item key;
+};
+
+void Reverse(std::vector<uint32_t>& v) { std::reverse(v.begin(), v.end()); }
+
+std::vector<uint32_t> AllOffsets(Zone* z) {
+  std::vector<uint32_t> v;
+  v.reserve(z->Count());
+  for (IndexBlock* b = z->index; b; b = b->next)
+    v.insert(v.end(), b->offsets, b->offsets + b->count);
+  return v;
+}
+
+void WriteOffsets(Zone* z, const std::vector<uint32_t>& v) {
+  size_t i = 0;
+  for (IndexBlock* b = z->index; b; b = b->next)
+    for (uint16_t k = 0; k < b->count; ++k) b->offsets[k] = v[i++];
+}
+
+// The quicksort over index positions: an explicit stack of pending ranges,
+// median-of-position pivot, insertion sort for ranges of at most 7.
+void QuickSort(std::vector<SortEntry>& e, bool numeric) {
+  auto cmp = [&](size_t a, size_t b) { return CompareItems(e[a].key, e[b].key, numeric); };
+  struct Range {
+    size_t lo, hi;
+  };
+  Range stack[64];
+  int top = 0;
+  size_t lo = 0, hi = e.size();
+  for (;;) {
+    while (hi - lo > 7) {
+      size_t mid = lo + (hi - lo) / 2;
+      std::swap(e[mid], e[lo]);
+      if (cmp(lo, hi - 1) > 0) std::swap(e[lo], e[hi - 1]);
+      size_t i = lo, j = hi - 1;
+      for (;;) {
+        while (cmp(++i, lo) < 0)
+          if (i == hi - 1) break;
+        while (cmp(--j, lo) > 0)
+          if (j == lo) break;
+        if (i >= j) break;
+        std::swap(e[i], e[j]);
+      }
+      std::swap(e[lo], e[j]);
+      // Push the larger part, go on with the smaller.
+      Range left{lo, j}, right{j + 1, hi};
+      bool leftLarger = left.hi - left.lo > right.hi - right.lo;
+      stack[top++] = leftLarger ? left : right;
+      Range next = leftLarger ? right : left;
+      lo = next.lo;
+      hi = next.hi;
+    }
+    for (size_t k = lo + 1; k < hi; ++k)
+      for (size_t m = k; m > lo && cmp(m - 1, m) > 0; --m) std::swap(e[m - 1], e[m]);
+    if (top == 0) break;
+    --top;
+    lo = stack[top].lo;
+    hi = stack[top].hi;
+  }
+}
+
+// Keys of the records in the spill file, read once in one pass so that the
+// sort never goes back to the file for a comparison.
+class SpillKeyCache {
+ public:
+  bool Fill(Zone* z) {
+    constexpr uint32_t kChunk = 1u << 20;
+    std::vector<uint8_t> buf;
+    uint32_t at = 0;
+    while (at < z->usedInFile) {
+      uint32_t l;
+      if (z->usedInFile - at < 4 || !SpillRead(z->spill, at, &l, 4)) return false;
+      if (!PlausibleLength(l) || l + 4 > z->usedInFile - at) return false;
+      uint32_t total = l + 4;
+      // Read ahead a chunk of whole records at once.
+      uint32_t want = std::min(std::max(total, kChunk), z->usedInFile - at);
+      buf.resize(want);
+      if (!SpillRead(z->spill, at, buf.data(), want)) return false;
+      uint32_t pos = 0;
+      while (pos + 4 <= want) {
+        uint32_t rl = Load<uint32_t>(buf.data() + pos);
+        if (!PlausibleLength(rl)) return false;
+        uint32_t rt = rl + 4;
+        if (rt > want - pos) break;
+        Item key;
+        if (!ParseRecord(buf.data() + pos, rt, &key, nullptr)) return false;
+        offsets_.push_back(at + pos);
+        tags_.push_back(key.tag);
+        starts_.push_back(static_cast<uint32_t>(bytes_.size()));
+        sizes_.push_back(key.size);
+        bytes_.insert(bytes_.end(), key.data, key.data + key.size);
+        pos += rt;
+      }
+      at += pos;
+    }
+    return true;
+  }
+  // The key of the record at this file offset.
+  bool Key(uint32_t fileOffset, Item* key) const {
+    auto it = std::lower_bound(offsets_.begin(), offsets_.end(), fileOffset);
+    if (it == offsets_.end() || *it != fileOffset) return false;
+    size_t i = static_cast<size_t>(it - offsets_.begin());
+    *key = Item{tags_[i], sizes_[i], bytes_.data() + starts_[i]};
+    return true;
+  }
+
+ private:
+  std::vector<uint32_t> offsets_, starts_;
+  std::vector<uint16_t> sizes_;
+  std::vector<uint8_t> tags_, bytes_;
+};
+
+}  // namespace
+
+double ItemNumber(const Item& it) {
+  // 'D' and 'F' items hold the bytes of their argument; only a 4-byte or an
+  // 8-byte item is a real. A 1- or 2-byte 'F' item (a character, or another
+  // small form) stands for its signed integer; any other size for 0.
+  switch (it.tag) {
+    case kTagLong: return it.size >= 4 ? Load<int32_t>(it.data) : 0;
+    case kTagShort: return it.size >= 2 ? Load<int16_t>(it.data) : 0;
+    case kTagDouble:
+    case kTagOther:
+      if (it.size == 8) return Load<double>(it.data);
+      if (it.size == 4) return Load<float>(it.data);
+      if (it.tag == kTagOther && it.size == 2) return Load<int16_t>(it.data);
+      if (it.tag == kTagOther && it.size == 1) return static_cast<int8_t>(it.data[0]);
+      return 0;
+    default: return 0;
+  }
+}
+
+int CompareItems(const Item& a, const Item& b, bool numeric) {
+  double va = 0;
+  if (a.tag == kTagBytes) {
+    if (a.size == 1) return b.size != 1 ? -1 : 0;  // the empty string first
+    if (!numeric) {
+      if (b.tag != kTagBytes && b.tag != kTagText) return 1;  // texts after numbers
+      uint16_t n = std::min(a.size, b.size);
+      int c = n ? std::memcmp(a.data, b.data, n) : 0;
+      if (c) return c < 0 ? -1 : 1;
+      return a.size < b.size ? -1 : (a.size > b.size ? 1 : 0);
+    }
+    va = LeadingNumber(a);
+  } else {
+    va = IsNumberTag(a.tag) ? ItemNumber(a) : 0;
+  }
+  double vb;
+  if (b.tag == kTagBytes) {
+    if (b.size == 1) return 1;
+    if (!numeric) return -1;  // numbers before texts
+    vb = LeadingNumber(b);
+  } else if (IsNumberTag(b.tag)) {
+    vb = ItemNumber(b);
+  } else {
+    return 0;
+  }
+  return Sign(va, vb);
+}
+
+void ZoneStoreInit(TvInstanceRecord* inst) {
+  inst->zoneFirst = inst->zoneDefault = inst->zoneCurrent = inst->zoneReadBuffer = 0;
+  std::memset(inst->zoneTempPath, 0, sizeof inst->zoneTempPath);
+  inst->zoneIndexBlockSize = kIndexBlockSize;
+  inst->zoneCount = 0;
+  inst->zoneGrowths = 0;
+  inst->zoneGrowthLimitInstance = kGrowthLimitInstance;
+  inst->zoneGrowthLimitZone = kGrowthLimitZone;
+}
+
+void ZoneStoreRelease(TvInstanceRecord* inst) {
+  ZoneDeleteAll(inst);
+  std::free(reinterpret_cast<void*>(inst->zoneReadBuffer));
+  inst->zoneReadBuffer = 0;
+  inst->zoneFirst = inst->zoneDefault = inst->zoneCurrent = 0;
+}
+
+std::string ZoneNormalName(const char* name) {
+  std::string s(name, strnlen(name, kZoneNameMax));
+  for (char& c : s)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return s;
+}
+
+Zone* ZoneFind(TvInstanceRecord* inst, const char* name) {
+  if (name && !*name) return CurrentZone(inst);
+  std::string n = ZoneNormalName(name ? name : kDefaultZoneName);
+  for (Zone* z = FirstZone(inst); z; z = z->next)
+    if (n == z->name) return z;
+  return nullptr;
+}
+
+Zone* ZoneCreate(TvInstanceRecord* inst, const char* name) {
+  std::string n = ZoneNormalName(name ? name : kDefaultZoneName);
+  for (Zone* z = FirstZone(inst); z; z = z->next) {
+    if (n == z->name) {
+      ZoneDelete(inst, z);
+      break;
+    }
+  }
+  auto* z = new (std::nothrow) Zone;
+  if (!z) return nullptr;
+  z->area = static_cast<uint8_t*>(std::calloc(1, kAreaStep));
+  z->index = static_cast<IndexBlock*>(std::calloc(1, sizeof(IndexBlock)));
+  if (!z->area || !z->index) {
+    FreeZone(z);
+    return nullptr;
+  }
+  std::memcpy(z->name, n.c_str(), n.size() + 1);
+  z->areaSize = kAreaStep;
+  z->next = FirstZone(inst);
+  SetFirst(inst, z);
+  ++inst->zoneCount;
+  SetCurrent(inst, z);
+  return z;
+}
+
+Zone* ZoneForAdd(TvInstanceRecord* inst, const char* name) {
+  Zone* z = ZoneFind(inst, name);
+  if (!z) {
+    if (name && *name) return nullptr;
+    z = ZoneCreate(inst, nullptr);
+    if (!z) return nullptr;
+    if (!name) SetDefault(inst, z);
+  }
+  SetCurrent(inst, z);
+  return z;
+}
+
+void ZoneDelete(TvInstanceRecord* inst, Zone* zone) {
+  Zone* prev = nullptr;
+  for (Zone* z = FirstZone(inst); z; prev = z, z = z->next) {
+    if (z != zone) continue;
+    if (prev)
+      prev->next = zone->next;
+    else
+      SetFirst(inst, zone->next);
+    inst->zoneGrowths = inst->zoneGrowths > zone->growths
+                            ? static_cast<uint16_t>(inst->zoneGrowths - zone->growths)
+                            : 0;
+    if (inst->zoneCount) --inst->zoneCount;
+    if (DefaultZone(inst) == zone) SetDefault(inst, nullptr);
+    if (CurrentZone(inst) == zone) SetCurrent(inst, nullptr);
+    FreeZone(zone);
+    return;
+  }
+}
+
+void ZoneDeleteAll(TvInstanceRecord* inst) {
+  while (FirstZone(inst)) ZoneDelete(inst, FirstZone(inst));
+}
+
+bool ZoneAdd(TvInstanceRecord* inst, Zone* z, const Item& key, const Item& value) {
+  if (uint32_t{key.size} + value.size > kItemsMax) return false;
+  try {
+    std::vector<uint8_t> rec = BuildRecord(key, value);
+    IndexBlock* block = BlockWithRoom(z);
+    if (!block) return false;
+    uint32_t offset;
+    if (!StoreRecord(inst, z, rec, &offset)) return false;
+    block->offsets[block->count++] = offset;
+    if (InFile(z, offset))
+      ++z->countInFile;
+    else
+      ++z->countInArea;
+    z->largestRecord = std::max(z->largestRecord, static_cast<uint32_t>(rec.size()));
+    z->sorted = false;
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool ZoneModify(TvInstanceRecord* inst, Zone* z, int32_t p, const Item& key, const Item& value) {
+  if (!InRange(z, p)) {
+    SetReadFlags(z, false, p);
+    return false;
+  }
+  if (uint32_t{key.size} + value.size > kItemsMax) return false;
+  try {
+    std::vector<uint8_t> rec = BuildRecord(key, value);
+    uint32_t* slot = Slot(z, static_cast<uint32_t>(p));
+    uint32_t offset;
+    if (!slot || !StoreRecord(inst, z, rec, &offset)) return false;
+    // The counts follow where the record now lies, so that a later deletion
+    // takes it from the right one.
+    if (InFile(z, *slot) != InFile(z, offset)) {
+      if (InFile(z, offset)) {
+        --z->countInArea;
+        ++z->countInFile;
+      } else {
+        --z->countInFile;
+        ++z->countInArea;
+      }
+    }
+    *slot = offset;
+    z->largestRecord = std::max(z->largestRecord, static_cast<uint32_t>(rec.size()));
+    z->sorted = false;
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool ZoneDeleteAt(TvInstanceRecord*, Zone* z, int32_t p) {
+  if (!InRange(z, p)) {
+    SetReadFlags(z, false, p);
+    return false;
+  }
+  auto left = static_cast<uint32_t>(p);
+  for (IndexBlock* b = z->index; b; b = b->next) {
+    if (left > b->count) {
+      left -= b->count;
+      continue;
+    }
+    uint32_t offset = b->offsets[left - 1];
+    std::memmove(&b->offsets[left - 1], &b->offsets[left], (b->count - left) * sizeof(uint32_t));
+    --b->count;
+    b->offsets[b->count] = 0;
+    if (InFile(z, offset))
+      --z->countInFile;
+    else
+      --z->countInArea;
+    return true;
+  }
+  return false;
+}
+
+bool ZoneRead(TvInstanceRecord* inst, Zone* z, int32_t p, Item* key, Item* value) {
+  if (!InRange(z, p)) {
+    SetReadFlags(z, false, p);
+    return false;
+  }
+  const uint32_t* slot = Slot(z, static_cast<uint32_t>(p));
+  std::vector<uint8_t> scratch;
+  const uint8_t* rec = nullptr;
+  uint32_t total = 0;
+  bool ok = false;
+  try {
+    ok = slot && LoadRecord(z, *slot, scratch, &rec, &total);
+  } catch (const std::bad_alloc&) {
+    ok = false;
+  }
+  if (ok) {
+    void* buf = std::realloc(reinterpret_cast<void*>(inst->zoneReadBuffer), total);
+    if (!buf) {
+      ok = false;
+    } else {
+      inst->zoneReadBuffer = reinterpret_cast<tv_addr_t>(buf);
+      std::memcpy(buf, rec, total);
+      ok = ParseRecord(static_cast<uint8_t*>(buf), total, key, value);
+    }
+  }
+  if (!ok) {
+    // The record cannot be had (its spill file is gone): nothing found.
+    z->found = 0;
+    z->out = 1;
+    z->beforeFirst = z->afterLast = 0;
+    return false;
+  }
+  SetReadFlags(z, true, p);
+  return true;
+}
+
+bool ZoneSearchKey(TvInstanceRecord* inst, Zone* z, const Item& key, Item* value) {
+  const uint32_t count = z->Count();
+  std::vector<uint8_t> scratch;
+  auto keyAt = [&](uint32_t p, Item* k) {
+    const uint32_t* slot = Slot(z, p);
+    const uint8_t* rec;
+    uint32_t total;
+    return slot && LoadRecord(z, *slot, scratch, &rec, &total) &&
+           ParseRecord(rec, total, k, nullptr);
+  };
+  uint32_t hit = 0;
+  try {
+    if (!z->sorted) {
+      for (uint32_t p = 1; p <= count && !hit; ++p) {
+        Item k;
+        if (keyAt(p, &k) && CompareItems(k, key, false) == 0) hit = p;
+      }
+    } else {
+      // Ascending for an order other than 0, descending for 0.
+      const int dir = z->sortOrder != 0 ? 1 : -1;
+      uint32_t lo = 1, hi = count;
+      while (lo <= hi && !hit) {
+        uint32_t mid = lo + (hi - lo) / 2;
+        Item k;
+        if (!keyAt(mid, &k)) break;
+        int c = CompareItems(k, key, false) * dir;
+        if (c == 0) {
+          hit = mid;
+        } else if (c < 0) {
+          lo = mid + 1;
+        } else {
+          if (mid == 1) break;
+          hi = mid - 1;
+        }
+      }
+      while (hit > 1) {
+        Item k;
+        if (!keyAt(hit - 1, &k) || CompareItems(k, key, false) != 0) break;
+        --hit;
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    hit = 0;
+  }
+  Item k;
+  if (hit && ZoneRead(inst, z, static_cast<int32_t>(hit), &k, value)) {
+    z->current = static_cast<int32_t>(hit);
+    z->found = 1;
+    z->out = z->beforeFirst = z->afterLast = 0;
+    z->browsing = 1;
+    return true;
+  }
+  z->found = 0;
+  z->out = 1;
+  z->beforeFirst = z->afterLast = 0;
+  z->browsing = 0;
+  return false;
+}
+
+int32_t ZoneSearchValue(TvInstanceRecord*, Zone* z, const Item& value) {
+  std::vector<uint8_t> scratch;
+  const uint32_t count = z->Count();
+  try {
+    for (uint32_t p = 1; p <= count; ++p) {
+      const uint32_t* slot = Slot(z, p);
+      const uint8_t* rec;
+      uint32_t total;
+      Item v;
+      if (!slot || !LoadRecord(z, *slot, scratch, &rec, &total) ||
+          !ParseRecord(rec, total, nullptr, &v))
+        continue;
+      if (v.tag == value.tag && v.size == value.size &&
+          (v.size == 0 || std::memcmp(v.data, value.data, v.size) == 0))
+        return static_cast<int32_t>(p);
+    }
+  } catch (const std::bad_alloc&) {
+  }
+  return -1;
+}
+
+bool ZoneFirst(TvInstanceRecord* inst, Zone* z, Item* key, Item* value) {
+  bool ok = ZoneRead(inst, z, 1, key, value);
+  if (ok) z->current = 1;
+  z->browsing = ok;
+  return ok;
+}
+
+bool ZoneLast(TvInstanceRecord* inst, Zone* z, Item* key, Item* value) {
+  auto count = static_cast<int32_t>(z->Count());
+  bool ok = ZoneRead(inst, z, count, key, value);
+  if (ok) z->current = count;
+  z->browsing = ok;
+  return ok;
+}
+
+bool ZoneNext(TvInstanceRecord* inst, Zone* z, Item* key, Item* value) {
+  if (z->browsing != 1) return false;
+  if (z->beforeFirst) return ZoneFirst(inst, z, key, value);
+  bool ok = ZoneRead(inst, z, z->current + 1, key, value);
+  if (ok) ++z->current;
+  z->afterLast = z->out = !ok;
+  return ok;
+}
+
+bool ZonePrevious(TvInstanceRecord* inst, Zone* z, Item* key, Item* value) {
+  if (z->browsing != 1) return false;
+  if (z->afterLast) return ZoneLast(inst, z, key, value);
+  bool ok = ZoneRead(inst, z, z->current - 1, key, value);
+  if (ok) --z->current;
+  z->beforeFirst = z->out = !ok;
+  return ok;
+}
+
+bool ZonePosition(Zone* z, int32_t p) {
+  if (!InRange(z, p)) {
+    SetReadFlags(z, false, p);
+    return false;
+  }
+  z->current = p;
+  z->found = 1;
+  z->browsing = 1;
+  z->out = z->beforeFirst = z->afterLast = 0;
+  return true;
+}
+
+int ZoneSort(TvInstanceRecord*, Zone* z, int32_t order, bool numeric) {
+  const bool ascending = order != 0;
+  try {
+    if (z->sorted) {
+      if ((z->sortOrder != 0) == ascending) return 0;
+      std::vector<uint32_t> v = AllOffsets(z);
+      Reverse(v);
+      WriteOffsets(z, v);
+    } else {
+      std::vector<uint32_t> offsets = AllOffsets(z);
+      SpillKeyCache cache;
+      if (z->usedInFile && z->spill != kNoSpill && !cache.Fill(z)) return 0;
+      std::vector<uint8_t> noScratch;  // area records are read in place
+      std::vector<SortEntry> entries;
+      entries.reserve(offsets.size());
+      for (uint32_t off : offsets) {
+        SortEntry e{off, {}};
+        if (InFile(z, off)) {
+          if (!cache.Key(off - z->areaSize, &e.key)) return 0;
+        } else {
+          const uint8_t* rec;
+          uint32_t total;
+          if (!LoadRecord(z, off, noScratch, &rec, &total) ||
+              !ParseRecord(rec, total, &e.key, nullptr))
+            return 0;
+        }
+        entries.push_back(e);
+      }
+      QuickSort(entries, numeric);
+      for (size_t i = 0; i < entries.size(); ++i) offsets[i] = entries[i].offset;
+      if (!ascending) Reverse(offsets);
+      WriteOffsets(z, offsets);
+    }
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  z->current = 0;
+  z->found = 0;
+  z->out = z->beforeFirst = z->afterLast = 1;
+  z->browsing = 0;
+  z->sorted = true;
+  z->sortOrder = order;
+  return 1;
+}
+
+}  // namespace tvstd

@@ -1,0 +1,405 @@
+#include "xls/workbook.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "frame/messages.h"
+
+namespace tvstd::xls {
+namespace {
+
+constexpr uint16_t kIdShrFmla = 0x04BC, kIdArray = 0x0221, kIdTable = 0x0236;
+constexpr size_t kTitleCapacity = 127;  // a 128-byte buffer
+
+uint32_t CellKey(uint16_t row, uint16_t column) {
+  return static_cast<uint32_t>(row) << 16 | column;
+}
+
+bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// Leap years from 1900 to last, for last >= 1899.
+int LeapsSince1900(int last) {
+  auto upTo = [](int n) { return n / 4 - n / 100 + n / 400; };
+  return upTo(last) - upTo(1899);
+}
+
+std::string Cut(std::string s, size_t capacity) {
+  if (s.size() > capacity) s.resize(capacity);
+  return s;
+}
+
+}  // namespace
+
+// --- texts of values -----------------------------------------------------------
+
+std::string NumberText(double value) {
+  char buffer[512];
+  std::snprintf(buffer, sizeof buffer, "%lf", value);
+  std::string s = buffer;
+  if (s.find('.') != std::string::npos) {
+    while (!s.empty() && s.back() == '0') s.pop_back();
+    if (!s.empty() && s.back() == '.') s.pop_back();
+  }
+  return s;
+}
+
+std::string DateText(double v, bool is1904) {
+  if (is1904) v += 1462;
+  // Serials this far out are no dates; they would overflow the arithmetic.
+  if (!std::isfinite(v) || v > 1e8 || v < -1e8) return {};
+  int years = static_cast<int>(v / 365);
+  int lengths[12] = {31, IsLeap(1900 + years) ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int day = static_cast<int>(v - years * 365.0);
+  if (years > 0) day -= LeapsSince1900(1900 + years - 1);
+  int month = 1;
+  while (month <= 12 && day >= lengths[month - 1]) {
+    day -= lengths[month - 1];
+    ++month;
+  }
+  if (month > 12) month = 12;
+  if (years > 0 || month > 2) day -= 1;
+  if (day < 1) {
+    if (--month == 0) {
+      month = 12;
+      --years;
+    }
+    day = lengths[month - 1] + day;
+  }
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04d", day, month, 1900 + years);
+  return buffer;
+}
+
+std::string TimeText(double v) {
+  if (!std::isfinite(v)) return "??:??:??";
+  double seconds = std::floor((v - std::floor(v)) * 60 * 60 * 24 + 0.5);
+  if (!(seconds >= 0 && seconds <= 86400)) return "??:??:??";
+  int s = static_cast<int>(seconds) % 86400;
+  char buffer[16];
+  std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+  return buffer;
+}
+
+// --- reading ---------------------------------------------------------------------
+
+bool Workbook::Fail(int id, const char* arg) {
+  if (arg)
+    LoadMessage(instance_, module_, error_, sizeof error_, id, arg);
+  else
+    LoadMessage(instance_, module_, error_, sizeof error_, id);
+  return false;
+}
+
+bool Workbook::Open(const char* path) {
+  error_[0] = '\0';
+  path_ = path ? path : "";
+  if (!PathExists(path_)) return Fail(37, path_.c_str());
+  std::unique_ptr<BiffStream> stream;
+  try {
+    stream = std::make_unique<CompoundFileStream>();
+    if (!stream->Open(path_.c_str(), kStreamReadMode)) {
+      stream = std::make_unique<PlainFileStream>();
+      if (!stream->Open(path_.c_str(), kStreamReadMode)) return Fail(38, path_.c_str());
+    }
+  } catch (const std::bad_alloc&) {
+    return Fail(36);
+  }
+  return Load(*stream);
+}
+
+bool Workbook::Load(BiffStream& stream) {
+  error_[0] = '\0';
+  stream.instance_ = instance_;
+  stream.module_ = module_;
+  bool ok;
+  try {
+    ok = ReadRecords(stream);
+  } catch (const std::bad_alloc&) {
+    ok = Fail(36);
+  }
+  stream.Close();
+  if (!ok) return false;
+  try {
+    return BuildSheet();
+  } catch (const std::bad_alloc&) {
+    columnCount_ = -1;
+    return Fail(36);
+  }
+}
+
+bool Workbook::Add(std::unique_ptr<BiffRecord> record) {
+  BiffRecord* r = record.get();
+  records_.push_back(std::move(record));
+  switch (r->GetKind()) {
+    case kKindCell: {
+      auto* cell = static_cast<CellRecord*>(r);
+      // Later sheets of a BIFF5/8 file restart their rows; those cells stay out
+      // of the sheet.
+      if ((version_ == 8 || version_ == 16) && cells_.size() > 8 &&
+          cell->row_ < cells_.back()->row_)
+        break;
+      cells_.push_back(cell);
+      break;
+    }
+    case kKindXf: xfs_.push_back(static_cast<XfRecord*>(r)); break;
+    case kKindFormat: formats_.push_back(static_cast<NumberFormatRecord*>(r)); break;
+    default: break;
+  }
+  return true;
+}
+
+bool Workbook::ReadRecords(BiffStream& stream) {
+  ReadContext ctx{stream, error_, instance_, module_, nullptr, 0};
+  uint32_t position = 0;
+  bool lastWasEof = false;
+  bool any = false;
+  FormulaCellBase* waiting = nullptr;
+  while (position < stream.size_) {
+    uint8_t idBytes[2];
+    if (!stream.Read(idBytes, 2, nullptr)) break;
+    uint16_t id = static_cast<uint16_t>(idBytes[0] | idBytes[1] << 8);
+    // After a workbook's last EOF only another BOF goes on; anything else
+    // (padding, trailing data) ends the reading.
+    if (lastWasEof && !IsBofId(id)) {
+      error_[0] = '\0';
+      return true;
+    }
+    if (id == kIdBof2) return Fail(40);
+    if (position == 0 && !IsBofId(id)) {
+      if ((id >> 8) == 0x61) return Fail(49);
+      return Fail(39, path_.c_str());
+    }
+    std::unique_ptr<BiffRecord> record = RecordRegistry::Create(id);
+    if (!record->Read(ctx)) return false;
+    any = true;
+    if (position == 0) {
+      version_ = static_cast<int16_t>(id >> 8);
+      if (stream.biff8_) version_ = 16;
+      ctx.versionCode = version_;
+    }
+    BiffRecord* r = record.get();
+    RecordKind kind = r->GetKind();
+    if (id == 0x00FC) {
+      sst_ = static_cast<SstRecord*>(r)->strings_;
+      ctx.sst = sst_;
+    }
+    if (kind == kKindDateMode) is1904_ = static_cast<DateModeRecord*>(r)->is1904_;
+    if (waiting) {
+      // A shared or array formula's own records may stand between a formula
+      // and its STRING record.
+      if (kind == kKindString) {
+        waiting->string_ = static_cast<StringRecord*>(r);
+        waiting = nullptr;
+      } else if (id != kIdShrFmla && id != kIdArray && id != kIdTable) {
+        waiting = nullptr;
+      }
+    }
+    if (kind == kKindMulRk) {
+      auto* m = static_cast<MulRkRecord*>(r);
+      for (size_t i = 0; i < m->entries_.size(); ++i) {
+        auto cell = std::make_unique<RkCell>();
+        cell->id_ = 0x027E;
+        cell->length_ = 10;
+        cell->row_ = m->row_;
+        cell->column_ = static_cast<uint16_t>(m->firstColumn_ + i);
+        cell->xf_ = m->entries_[i].xf;
+        cell->value_ = DecodeRk(m->entries_[i].rk);
+        Add(std::move(cell));
+      }
+      record.reset();
+    } else {
+      if (kind == kKindCell) {
+        auto* f = dynamic_cast<FormulaCellBase*>(r);
+        if (f && f->WaitsForString()) waiting = f;
+      }
+      Add(std::move(record));
+    }
+    lastWasEof = kind == kKindEof;
+    position = stream.Position();
+  }
+  if (lastWasEof) {
+    error_[0] = '\0';
+    return true;
+  }
+  return any ? Fail(42) : Fail(39, path_.c_str());
+}
+
+// --- the sheet -------------------------------------------------------------------
+
+const NumberFormatRecord* Workbook::FormatFor(uint16_t f) const {
+  if (version_ < 8) return f < formats_.size() ? formats_[f] : nullptr;
+  for (const NumberFormatRecord* r : formats_)
+    if (r->CarriesIndex() && r->GetFormatIndex() == f) return r;
+  return nullptr;
+}
+
+CellType Workbook::TypeOf(const CellRecord& cell) const {
+  if (!cell.IsNumeric()) return kTypeString;
+  if (cell.xf_ == 15 || cell.xf_ >= xfs_.size()) return kTypeDouble;
+  uint16_t f = xfs_[cell.xf_]->format_;
+  if (version_ >= 8) {
+    if (f >= 14 && f <= 17) return kTypeDate;
+    if (f == 18 || f == 19 || f == 46 || f == 47) return kTypeTime;
+  }
+  const NumberFormatRecord* format = FormatFor(f);
+  if (!format || format->format_.empty()) return kTypeDouble;
+  std::string s = format->format_;
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  auto has = [&](const char* part) { return s.find(part) != std::string::npos; };
+  if (has("AA") || has("YY") || has("D/M") || has("MMM")) return kTypeDate;
+  if (has("HH") || has("H:M")) return kTypeTime;
+  return kTypeDouble;
+}
+
+bool Workbook::CellText(const CellRecord& cell, size_t capacity, std::string* out) const {
+  out->clear();
+  switch (TypeOf(cell)) {
+    case kTypeString: {
+      const char* text = cell.GetText();
+      *out = Cut(text ? text : "", capacity);
+      return true;
+    }
+    case kTypeDate: {
+      if (capacity < 10) return false;
+      std::string s = DateText(cell.GetValue(), is1904_ != 0);
+      if (s.empty()) return false;
+      *out = Cut(s, capacity);
+      return true;
+    }
+    case kTypeTime:
+      if (capacity < 8) return false;
+      *out = TimeText(cell.GetValue());
+      return true;
+    default: *out = Cut(NumberText(cell.GetValue()), capacity); return true;
+  }
+}
+
+bool Workbook::BuildSheet() {
+  columnTypes_.fill(0);
+  if (cells_.empty()) {
+    columnCount_ = -1;
+    return Fail(46);
+  }
+  uint16_t titleRow = cells_.front()->row_;
+  columns_.fill(-1);
+  rows_.clear();
+  cellIndex_.clear();
+  int used = 0;
+  bool first = true;
+  uint16_t previousRow = 0;
+  uint16_t highestRow = 0;
+  for (uint32_t i = 0; i < cells_.size(); ++i) {
+    const CellRecord& cell = *cells_[i];
+    uint16_t c = cell.column_;
+    uint16_t r = cell.row_;
+    // A sheet has 256 columns; anything beyond is no cell of it.
+    if (c >= kMaxColumns) {
+      highestRow = first ? r : std::max(highestRow, r);
+      first = false;
+      continue;
+    }
+    if (r != titleRow) {
+      uint16_t t = TypeOf(cell);
+      columnTypes_[c] = (columnTypes_[c] == 0 || columnTypes_[c] == t) ? t : uint16_t{kTypeString};
+    }
+    if (rows_.empty() || r != previousRow) rows_.push_back(r);
+    // A query for (r, c) scans the cells in order and gives up at the first
+    // row above r: only a cell no higher row precedes can be found.
+    if (first || highestRow <= r) cellIndex_.emplace(CellKey(r, c), i);
+    highestRow = first ? r : std::max(highestRow, r);
+    first = false;
+    previousRow = r;
+    int16_t* end = columns_.data() + used;
+    int16_t* at = std::lower_bound(columns_.data(), end, static_cast<int16_t>(c));
+    if (at == end || *at != static_cast<int16_t>(c)) {
+      std::move_backward(at, end, end + 1);
+      *at = static_cast<int16_t>(c);
+      ++used;
+    }
+  }
+  columnCount_ = static_cast<int16_t>(used);
+  if (used == 0) {
+    columnCount_ = -1;
+    return Fail(46);
+  }
+  int taken = 0;
+  for (const CellRecord* cell : cells_) {
+    if (taken >= used) break;
+    if (cell->column_ >= kMaxColumns) continue;
+    if (TypeOf(*cell) == kTypeString && !cell->IsNumeric()) {
+      const char* text = cell->GetText();
+      if (!text || !*text) continue;
+    }
+    std::string text;
+    if (!CellText(*cell, kTitleCapacity, &text)) continue;
+    titles_[cell->column_] = std::move(text);
+    ++taken;
+  }
+  return true;
+}
+
+// --- queries -----------------------------------------------------------------------
+
+uint16_t Workbook::ColumnType(int k) const {
+  if (k <= 0) return 0;
+  for (uint16_t t : columnTypes_)
+    if (t != 0 && --k == 0) return t;
+  return 0;
+}
+
+bool Workbook::ColumnTitle(int k, size_t capacity, std::string* out) {
+  out->clear();
+  if (capacity == 0 || k - 1 > columnCount_) return Fail(47);
+  if (k <= 0) return false;
+  for (const auto& title : titles_)
+    if (title && --k == 0) {
+      *out = Cut(*title, capacity);
+      return true;
+    }
+  return false;
+}
+
+bool Workbook::Data(int32_t i, int32_t j, size_t capacity, std::string* out) {
+  out->clear();
+  if (capacity == 0 || i < 1 || static_cast<size_t>(i - 1) >= rows_.size()) return Fail(48);
+  if (j < 1 || j > columnCount_ || columns_[j - 1] < 0) return true;
+  uint16_t r = rows_[i - 1];
+  uint16_t c = static_cast<uint16_t>(columns_[j - 1]);
+  auto it = cellIndex_.find(CellKey(r, c));
+  if (it == cellIndex_.end()) return true;
+  return CellText(*cells_[it->second], capacity, out);
+}
+
+// --- the table -----------------------------------------------------------------------
+
+int16_t WorkbookTable::Insert(std::unique_ptr<Workbook> workbook) {
+  for (size_t i = 0; i < slots_.size(); ++i)
+    if (!slots_[i]) {
+      slots_[i] = std::move(workbook);
+      return static_cast<int16_t>(i);
+    }
+  if (slots_.size() >= 0x7FFF) return -1;
+  slots_.push_back(std::move(workbook));
+  return static_cast<int16_t>(slots_.size() - 1);
+}
+
+Workbook* WorkbookTable::Get(int handle) const {
+  if (handle < 0 || static_cast<size_t>(handle) >= slots_.size()) return nullptr;
+  return slots_[static_cast<size_t>(handle)].get();
+}
+
+void WorkbookTable::Close(int handle) {
+  if (handle < 0 || static_cast<size_t>(handle) >= slots_.size()) return;
+  slots_[static_cast<size_t>(handle)].reset();
+}
+
+WorkbookTable& Workbooks() {
+  static WorkbookTable table;
+  return table;
+}
+
+}  // namespace tvstd::xls

@@ -1,0 +1,63 @@
+// Shared helpers of the file layer tests: a scratch directory per test, made
+// and removed through the layer itself, and small file writers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fileio/fileio.h"
+
+namespace tvstd::testing {
+
+// Removes a directory tree through the layer.
+inline void RemoveTree(const std::string& dir) {
+  FindRecord r{};
+  std::string pattern = dir + "\\*.*";
+  if (FileFindFirst(pattern.c_str(), &r, 0x37)) {
+    do {
+      std::string child = dir + "\\" + r.name;
+      if (r.attributes & kAttrDirectory) {
+        RemoveTree(child);
+      } else {
+        FileSetAttributes(child.c_str(), 0);
+        FileDelete(child.c_str());
+      }
+    } while (FileFindNext(&r));
+    FileFindClose(&r);
+  }
+  FileSetAttributes(dir.c_str(), 0);
+  DirRemove(dir.c_str());
+}
+
+class ScratchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(FileLayerInit());
+    char temp[kMaxPath + 1];
+    ASSERT_TRUE(TempDirectory(temp, sizeof temp));
+    char name[kMaxPath + 1];
+    ASSERT_TRUE(TempFileName(temp, "fio", name, sizeof name));
+    ASSERT_TRUE(FileDelete(name));
+    dir_ = name;
+    ASSERT_TRUE(DirCreate(dir_.c_str()));
+  }
+  void TearDown() override {
+    RemoveTree(dir_);
+    FileLayerTerm();
+  }
+
+  std::string Path(const std::string& name) const { return dir_ + "\\" + name; }
+
+  void WriteFile(const std::string& path, const std::string& data) {
+    FileHandle h;
+    ASSERT_TRUE(FileCreate(path.c_str(), kFileWrite, &h));
+    ASSERT_TRUE(FileWrite(h, data.data(), static_cast<uint32_t>(data.size())));
+    ASSERT_TRUE(FileClose(h));
+  }
+
+  std::string dir_;
+};
+
+}  // namespace tvstd::testing

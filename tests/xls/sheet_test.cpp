@@ -1,0 +1,242 @@
+// The sheet built from the cells: titles, column types by XF and FORMAT,
+// rows and columns, cell texts of numbers, dates and times.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "biff_builder.h"
+#include "xls/workbook.h"
+
+using namespace tvstd::xls;
+using namespace xlstest;
+
+namespace {
+
+struct Sheet {
+  explicit Sheet(const Records& r) : book(&inst, 0) {
+    std::memset(&inst, 0, sizeof inst);
+    inst.language = 1;
+    MemoryBiffStream stream(r.bytes());
+    ok = book.Load(stream);
+  }
+  std::string Text(int32_t row, int32_t col, size_t capacity = 1000) {
+    std::string s;
+    if (!book.Data(row, col, capacity, &s)) return "<fail>";
+    return s;
+  }
+  std::string Title(int k) {
+    std::string s;
+    if (!book.ColumnTitle(k, 1000, &s)) return "<fail>";
+    return s;
+  }
+  TvInstanceRecord inst;
+  Workbook book;
+  bool ok;
+};
+
+}  // namespace
+
+TEST(SheetModel, TextsOfValues) {
+  struct Number {
+    double v;
+    const char* text;
+  } numbers[] = {{3.5, "3.5"},           {2, "2"},    {0.1, "0.1"}, {-7.25, "-7.25"}, {0, "0"},
+                 {1234567.0, "1234567"}, {1e-7, "0"}, {100, "100"}};
+  for (const Number& n : numbers) EXPECT_EQ(NumberText(n.v), n.text) << n.v;
+
+  struct Date {
+    double serial;
+    bool is1904;
+    const char* text;
+  } dates[] = {
+      {1, false, "01/01/1900"},     {58, false, "27/02/1900"},      {59, false, "27/02/1900"},
+      {60, false, "28/02/1900"},    {61, false, "01/03/1900"},      {36525, false, "31/12/1999"},
+      {36526, false, "01/01/2000"}, {0, false, "31/12/1899"},       {0, true, "01/01/1904"},
+      {1, true, "02/01/1904"},      {45000.75, false, "15/03/2023"}};
+  for (const Date& d : dates) EXPECT_EQ(DateText(d.serial, d.is1904), d.text) << d.serial;
+  EXPECT_EQ(DateText(1e300, false), "");
+  EXPECT_EQ(DateText(std::nan(""), false), "");
+
+  struct Time {
+    double v;
+    const char* text;
+  } times[] = {{0.5, "12:00:00"}, {0.75, "18:00:00"},       {36526.25, "06:00:00"},
+               {0, "00:00:00"},   {0.99999999, "00:00:00"}, {1.0 / 86400 * 61, "00:01:01"}};
+  for (const Time& t : times) EXPECT_EQ(TimeText(t.v), t.text) << t.v;
+  EXPECT_EQ(TimeText(std::nan("")), "??:??:??");
+}
+
+TEST(SheetModel, TitlesTypesAndMixedColumns) {
+  Records r(Biff::k8);
+  r.Bof(0x0005)
+      .Styles({14, 164, 165, 2}, {{164, "dd/mm/yyyy"}, {165, "hh:mm"}, {2, "0.00"}})
+      .Eof()
+      .Bof()
+      .Label(0, 0, u"Name")
+      .Label(0, 1, u"Born")
+      .Label(0, 2, u"Start")
+      .Label(0, 3, u"Amount")
+      .Label(0, 4, u"Mixed")
+      .Label(1, 0, u"Ann")
+      .Number(1, 1, 36526, 16)
+      .Number(1, 2, 0.5, 18)
+      .Number(1, 3, 12.5, 19)
+      .Number(1, 4, 1)
+      .Label(2, 0, u"Bob")
+      .Number(2, 1, 1, 17)
+      .Number(2, 2, 0.75, 18)
+      .Number(2, 3, -3, 19)
+      .Label(2, 4, u"text")
+      .Eof();
+  Sheet s(r);
+  ASSERT_TRUE(s.ok) << s.book.ErrorText();
+  EXPECT_EQ(s.book.ColumnCount(), 5);
+  EXPECT_EQ(s.book.RowCount(), 3u);
+  const uint16_t types[] = {kTypeString, kTypeDate, kTypeTime, kTypeDouble, kTypeString};
+  for (int k = 1; k <= 5; ++k) EXPECT_EQ(s.book.ColumnType(k), types[k - 1]) << k;
+  EXPECT_EQ(s.book.ColumnType(0), 0);
+  EXPECT_EQ(s.book.ColumnType(6), 0);
+  const char* titles[] = {"Name", "Born", "Start", "Amount", "Mixed"};
+  for (int k = 1; k <= 5; ++k) EXPECT_EQ(s.Title(k), titles[k - 1]);
+  EXPECT_EQ(s.Text(1, 2), "Born");  // row 1 is the title row
+  EXPECT_EQ(s.Text(2, 2), "01/01/2000");
+  EXPECT_EQ(s.Text(3, 2), "01/01/1900");
+  EXPECT_EQ(s.Text(2, 3), "12:00:00");
+  EXPECT_EQ(s.Text(3, 4), "-3");
+  EXPECT_EQ(s.Text(2, 5), "1");
+  EXPECT_EQ(s.Text(3, 5), "text");
+  // Dates need 10 characters, times 8.
+  EXPECT_EQ(s.Text(2, 2, 10), "01/01/2000");
+  EXPECT_EQ(s.Text(2, 2, 9), "<fail>");
+  EXPECT_EQ(s.Text(2, 3, 7), "<fail>");
+  EXPECT_EQ(s.Text(2, 1, 2), "An");
+  // Outside the sheet: no column is an empty success, no row an error.
+  EXPECT_EQ(s.Text(2, 6), "");
+  EXPECT_EQ(s.Text(2, 0), "");
+  EXPECT_EQ(s.Text(4, 1), "<fail>");
+  EXPECT_STREQ(s.book.ErrorText(), "Invalid Parameter when getting Cell Data");
+  EXPECT_EQ(s.Text(0, 1), "<fail>");
+  EXPECT_EQ(s.Title(7), "<fail>");
+  EXPECT_STREQ(s.book.ErrorText(), "Invalid Parameter when getting Field Name");
+  EXPECT_EQ(s.Title(6), "<fail>");  // one past the last: no title, no message
+}
+
+TEST(SheetModel, FormatsFoundByTheirIndex) {
+  // FORMAT records in an order that is not their index order: the cell's
+  // format is the record that carries its index. XF 15 is always a number.
+  Records r(Biff::k8);
+  r.Bof(0x0005)
+      .Styles({164, 5, 165, 20},
+              {{5, "#,##0 \"F\""}, {165, "[$-40C]d mmmm yyyy"}, {164, "0.000"}, {6, "hh:mm"}})
+      .Eof()
+      .Bof()
+      .Label(0, 0, u"a")
+      .Label(0, 1, u"b")
+      .Label(0, 2, u"c")
+      .Label(0, 3, u"d")
+      .Label(0, 4, u"e")
+      .Number(1, 0, 2.5, 16)
+      .Number(1, 1, 2.5, 17)
+      .Number(1, 2, 40000, 18)
+      .Number(1, 3, 40000, 19)  // built-in 20 without a FORMAT record: a number
+      .Number(1, 4, 40000, 15)
+      .Eof();
+  Sheet s(r);
+  ASSERT_TRUE(s.ok) << s.book.ErrorText();
+  const uint16_t types[] = {kTypeDouble, kTypeDouble, kTypeDate, kTypeDouble, kTypeDouble};
+  for (int k = 1; k <= 5; ++k) EXPECT_EQ(s.book.ColumnType(k), types[k - 1]) << k;
+  EXPECT_EQ(s.Text(2, 3), "06/07/2009");
+}
+
+TEST(SheetModel, Biff3FormatsByPosition) {
+  for (Biff v : {Biff::k3, Biff::k4}) {
+    Records r(v);
+    r.Bof().Format(0, "General").Format(0, "0.00").Format(0, "d/m/yy").Format(0, "h:mm");
+    r.Styles({2, 3, 1}, {});
+    r.Label(0, 0, u"date").Label(0, 1, u"time").Label(0, 2, u"num");
+    r.Number(1, 0, 2, 16).Number(1, 1, 0.25, 17).Number(1, 2, 0.25, 18).Eof();
+    Sheet s(r);
+    ASSERT_TRUE(s.ok) << s.book.ErrorText();
+    EXPECT_EQ(s.book.ColumnType(1), kTypeDate);
+    EXPECT_EQ(s.book.ColumnType(2), kTypeTime);
+    EXPECT_EQ(s.book.ColumnType(3), kTypeDouble);
+    EXPECT_EQ(s.Text(2, 1), "02/01/1900");
+    EXPECT_EQ(s.Text(2, 2), "06:00:00");
+    EXPECT_EQ(s.book.VersionCode(), v == Biff::k3 ? 2 : 4);
+  }
+}
+
+TEST(SheetModel, OneRowSheetAndEmptySheet) {
+  Records r(Biff::k5);
+  r.Bof().Label(0, 2, u"x").Number(0, 5, 4).Eof();
+  Sheet s(r);
+  ASSERT_TRUE(s.ok);
+  EXPECT_EQ(s.book.ColumnCount(), 2);
+  EXPECT_EQ(s.book.RowCount(), 1u);
+  EXPECT_EQ(s.book.ColumnType(1), 0);
+  EXPECT_EQ(s.Title(1), "x");
+  EXPECT_EQ(s.Title(2), "4");
+  EXPECT_EQ(s.Text(1, 2), "4");
+
+  Records none(Biff::k5);
+  none.Bof().Eof();
+  Sheet e(none);
+  EXPECT_FALSE(e.ok);
+  EXPECT_STREQ(e.book.ErrorText(), "No Cell found in sheet");
+  EXPECT_EQ(e.book.ColumnCount(), -1);
+}
+
+TEST(SheetModel, TitlesSkipEmptyTextAndStopAtTheColumnCount) {
+  Records r(Biff::k5);
+  r.Bof().Label(0, 0, u"").Label(0, 1, u"B").Label(1, 0, u"A from row 2").Number(1, 1, 2).Eof();
+  Sheet s(r);
+  ASSERT_TRUE(s.ok);
+  // The empty title is skipped, so column A takes its title from row 2; the
+  // first two titles taken end the walk. Titles come in column order.
+  EXPECT_EQ(s.Title(1), "A from row 2");
+  EXPECT_EQ(s.Title(2), "B");
+}
+
+TEST(SheetModel, QueriesAnswerAsTheCellScanDoes) {
+  // A query scans the cells in order and gives up at the first row above the
+  // one asked for: a cell behind a higher row is not found.
+  Records r(Biff::k3);
+  r.Bof().Number(0, 0, 1).Number(2, 0, 3).Number(1, 1, 2).Number(1, 0, 9).Eof();
+  Sheet s(r);
+  ASSERT_TRUE(s.ok);
+  ASSERT_EQ(s.book.RowCount(), 3u);  // rows 0, 2, 1 in order of appearance
+  EXPECT_EQ(s.Text(2, 1), "3");
+  EXPECT_EQ(s.Text(3, 2), "");  // row 1 column 1 stands after row 2
+  EXPECT_EQ(s.Text(3, 1), "");
+}
+
+TEST(SheetModel, FormulaStringAfterSharedFormulaRecord) {
+  Records r(Biff::k8);
+  r.Bof(0x0005).Styles({}, {}).Eof().Bof().Label(0, 0, u"f");
+  r.Formula(1, 0, SpecialResult(0)).Raw(0x04BC, Bytes(10, 0)).String(u"shared result").Eof();
+  Sheet s(r);
+  ASSERT_TRUE(s.ok) << s.book.ErrorText();
+  EXPECT_EQ(s.Text(2, 1), "shared result");
+}
+
+TEST(SheetModel, ColumnsBeyondTheSheetAreIgnored) {
+  Records r(Biff::k8);
+  r.Bof(0x0005).Styles({}, {}).Eof().Bof();
+  r.Label(0, 0, u"a").Label(0, 300, u"far").Number(1, 0, 1).Number(1, 65535, 2).Eof();
+  Sheet s(r);
+  ASSERT_TRUE(s.ok);
+  EXPECT_EQ(s.book.ColumnCount(), 1);
+  EXPECT_EQ(s.Text(2, 1), "1");
+}
+
+TEST(SheetModel, Dates1904) {
+  Records r(Biff::k8);
+  r.Bof(0x0005).DateMode(true).Styles({14}, {}).Eof().Bof();
+  r.Label(0, 0, u"d").Number(1, 0, 0, 16).Number(2, 0, 1, 16).Eof();
+  Sheet s(r);
+  ASSERT_TRUE(s.ok);
+  EXPECT_TRUE(s.book.Is1904());
+  EXPECT_EQ(s.Text(2, 1), "01/01/1904");
+  EXPECT_EQ(s.Text(3, 1), "02/01/1904");
+}
