@@ -214,6 +214,7 @@ bool InRange(const Zone* z, int32_t p) { return p >= 1 && static_cast<uint32_t>(
 
 // The leading decimal number of a text (0 if none).
 double LeadingNumber(const Item& it) {
+  if (!it.data || it.size == 0) return 0;
   const char* s = reinterpret_cast<const char*>(it.data);
   const char* end = s + it.size;
   const char* nul = static_cast<const char*>(std::memchr(s, '\0', it.size));
