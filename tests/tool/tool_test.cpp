@@ -93,7 +93,8 @@ class ToolTest : public ::testing::Test {
     fs::create_directories(dir_);
   }
   void TearDown() override {
-    fs::remove_all(dir_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
     tvstd::FileLayerTerm();
   }
 
@@ -101,11 +102,15 @@ class ToolTest : public ::testing::Test {
 
   // Runs the tool with standard input from stdinFile (empty: an empty file).
   Result Run(const std::vector<std::string>& args, const std::string& stdinFile = "") {
-    const std::string in = stdinFile.empty() ? P(".empty-in") : stdinFile;
+    // Fresh names for every run: under Wine a file just deleted may still
+    // be held for a moment.
+    const std::string tag = "~run" + std::to_string(++runs_);
+    const std::string in = stdinFile.empty() ? P(tag + ".in") : stdinFile;
     if (stdinFile.empty()) WriteFile(in, "");
     std::string cmd = QuoteArg(TVSTD_TOOL);
     for (const auto& a : args) cmd += " " + QuoteArg(a);
-    cmd += " < " + QuoteArg(in) + " > " + QuoteArg(P(".out")) + " 2> " + QuoteArg(P(".err"));
+    cmd += " < " + QuoteArg(in) + " > " + QuoteArg(P(tag + ".out")) + " 2> " +
+           QuoteArg(P(tag + ".err"));
 #ifdef _WIN32
     cmd = "\"" + cmd + "\"";
 #endif
@@ -116,10 +121,10 @@ class ToolTest : public ::testing::Test {
 #else
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
-    r.out = ReadFile(P(".out"));
-    r.err = ReadFile(P(".err"));
-    fs::remove(P(".out"));
-    fs::remove(P(".err"));
+    r.out = ReadFile(P(tag + ".out"));
+    r.err = ReadFile(P(tag + ".err"));
+    std::error_code ec;
+    for (const char* ext : {".in", ".out", ".err"}) fs::remove(P(tag + ext), ec);
     return r;
   }
 
@@ -128,13 +133,14 @@ class ToolTest : public ::testing::Test {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_)) {
       const std::string n = e.path().filename().string();
-      if (n != ".empty-in") names.push_back(n);
+      if (n.rfind("~run", 0) != 0) names.push_back(n);
     }
     std::sort(names.begin(), names.end());
     return names;
   }
 
   fs::path dir_;
+  int runs_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -501,7 +507,7 @@ TEST_F(ToolTest, ZipExtractRefusesNamesThatClimbOut) {
   EXPECT_EQ(ReadFile(P("d/inner/rooted.txt")), "rooted");
   std::vector<std::string> found;
   for (const auto& e : fs::recursive_directory_iterator(dir_))
-    if (e.is_regular_file() && e.path().filename() != ".empty-in")
+    if (e.is_regular_file() && e.path().filename().string().rfind("~run", 0) != 0)
       found.push_back(fs::relative(e.path(), dir_).generic_string());
   std::sort(found.begin(), found.end());
   EXPECT_EQ(found,
