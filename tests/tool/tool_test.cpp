@@ -102,12 +102,17 @@ class ToolTest : public ::testing::Test {
 
   // Runs the tool with standard input from stdinFile (empty: an empty file).
   Result Run(const std::vector<std::string>& args, const std::string& stdinFile = "") {
+    return RunProgram(TVSTD_TOOL, args, stdinFile);
+  }
+
+  Result RunProgram(const std::string& program, const std::vector<std::string>& args,
+                    const std::string& stdinFile = "") {
     // Fresh names for every run: under Wine a file just deleted may still
     // be held for a moment.
     const std::string tag = "~run" + std::to_string(++runs_);
     const std::string in = stdinFile.empty() ? P(tag + ".in") : stdinFile;
     if (stdinFile.empty()) WriteFile(in, "");
-    std::string cmd = QuoteArg(TVSTD_TOOL);
+    std::string cmd = QuoteArg(program);
     for (const auto& a : args) cmd += " " + QuoteArg(a);
     cmd += " < " + QuoteArg(in) + " > " + QuoteArg(P(tag + ".out")) + " 2> " +
            QuoteArg(P(tag + ".err"));
@@ -490,6 +495,38 @@ TEST_F(ToolTest, ZipCreateListExtractAndTheEngineAgree) {
   EXPECT_EQ(ReadFile(P("flat/a.txt")), "alpha\n");
   EXPECT_EQ(ReadFile(P("flat/c.txt")), TextBytes(50000));
   fs::current_path(fs::temp_directory_path());
+}
+
+// The reference host reads the tool's archives through the exported routines,
+// and the tool reads the host's.
+TEST_F(ToolTest, ZipArchivesOpenInTheHostAndBack) {
+  fs::create_directories(dir_ / "in" / "sub");
+  WriteFile(P("in/t.txt"), TextBytes(90000));
+  WriteFile(P("in/sub/r.bin"), RandomBytes(280000, 21));
+  fs::current_path(dir_);
+  ASSERT_EQ(Run({"zip", "create", "-r", "tool.arc", "in"}).code, 0);
+  WriteFile(P("s.tl"),
+            "zipOuvre(\"a\", \"tool.arc\", zipLecture)\n"
+            "zipListeFichier(\"a\")\n"
+            "zipExtraitTout(\"a\", \"out\")\n"
+            "zipFerme(\"a\")\n"
+            "zipCr\xC3\xA9"
+            "e(\"b\", \"host.arc\")\n"
+            "zipAjouteFichier(\"b\", \"out/in/sub/r.bin\", zipAucun)\n"
+            "zipAjouteFichier(\"b\", \"out/in/t.txt\", zipAucun)\n"
+            "zipFerme(\"b\")\n");
+  const Result host = RunProgram(TVSTD_TVHOST, {"s.tl"});
+  fs::current_path(fs::temp_directory_path());
+  ASSERT_EQ(host.code, 0) << host.err;
+  EXPECT_NE(host.out.find("in\\sub\\r.bin"), std::string::npos) << host.out;
+  EXPECT_EQ(ReadFile(P("out/in/sub/r.bin")), RandomBytes(280000, 21));
+  EXPECT_EQ(ReadFile(P("out/in/t.txt")), TextBytes(90000));
+
+  const Result list = Run({"zip", "list", P("host.arc")});
+  EXPECT_NE(list.out.find("r.bin"), std::string::npos) << list.out;
+  ASSERT_EQ(Run({"zip", "extract", P("host.arc"), "-d", P("back")}).code, 0);
+  EXPECT_EQ(ReadFile(P("back/r.bin")), RandomBytes(280000, 21));
+  EXPECT_EQ(ReadFile(P("back/t.txt")), TextBytes(90000));
 }
 
 TEST_F(ToolTest, ZipExtractRefusesNamesThatClimbOut) {
