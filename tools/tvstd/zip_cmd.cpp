@@ -253,8 +253,7 @@ class Staging {
  public:
   explicit Staging(const fs::path& parent) {
     for (int i = 0; i < 100 && path_.empty(); ++i) {
-      TempFile name;  // only for a unique name
-      fs::path p = parent / (".tvstd-" + fs::path(name.path()).stem().string());
+      fs::path p = parent / (".tvstd-" + UniqueName());
       std::error_code ec;
       if (fs::create_directory(p, ec) && !ec) path_ = p;
     }
