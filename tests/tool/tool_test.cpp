@@ -534,7 +534,8 @@ TEST_F(ToolTest, ZipExtractRefusesNamesThatClimbOut) {
                                             {"..\\..\\evil.txt", "evil"},
                                             {"sub/../../evil2.txt", "evil"},
                                             {"a\\C:\\evil3.txt", "evil"},
-                                            {"C:\\rooted.txt", "rooted"}}));
+                                            {"C:\\rooted.txt", "rooted"},
+                                            {"/abs/rooted2.txt", "rooted2"}}));
   fs::create_directories(dir_ / "d" / "inner");
   const Result r = Run({"zip", "extract", P("evil.tvz"), "-d", P("d/inner")});
   EXPECT_EQ(r.code, 2);
@@ -542,13 +543,14 @@ TEST_F(ToolTest, ZipExtractRefusesNamesThatClimbOut) {
   EXPECT_EQ(ReadFile(P("d/inner/good.txt")), "good");
   // A leading drive or root only anchors the name below the destination.
   EXPECT_EQ(ReadFile(P("d/inner/rooted.txt")), "rooted");
+  EXPECT_EQ(ReadFile(P("d/inner/abs/rooted2.txt")), "rooted2");
   std::vector<std::string> found;
   for (const auto& e : fs::recursive_directory_iterator(dir_))
     if (e.is_regular_file() && e.path().filename().string().rfind("~run", 0) != 0)
       found.push_back(fs::relative(e.path(), dir_).generic_string());
   std::sort(found.begin(), found.end());
-  EXPECT_EQ(found,
-            (std::vector<std::string>{"d/inner/good.txt", "d/inner/rooted.txt", "evil.tvz"}));
+  EXPECT_EQ(found, (std::vector<std::string>{"d/inner/abs/rooted2.txt", "d/inner/good.txt",
+                                             "d/inner/rooted.txt", "evil.tvz"}));
   EXPECT_EQ(Run({"zip", "test", P("evil.tvz")}).code, 2);
   // Renaming to such a name is refused as well.
   EXPECT_EQ(Run({"zip", "rename", P("evil.tvz"), "good.txt", "..\\up.txt"}).code, 1);
