@@ -597,7 +597,9 @@ TEST_F(ToolTest, ZipSplitAndMergeRoundTrip) {
   ASSERT_EQ(Run({"zip", "create", "--paths", "none", P("z.tvz"), P("noise.bin")}).code, 0);
   Result r = Run({"zip", "split", "--size", "307200", P("z.tvz"), P("part.tvz")});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_TRUE(fs::exists(P("part.001")));
+  EXPECT_EQ(Listing(),
+            (std::vector<std::string>{"noise.bin", "part.001", "part.002", "part.tvz", "z.tvz"}));
+  EXPECT_EQ(Run({"zip", "split", "--size", "307200", P("z.tvz"), P("part.tvz")}).code, 3);
   r = Run({"zip", "info", P("part.tvz")});
   EXPECT_NE(r.out.find("kind: multi-part"), std::string::npos) << r.out;
   ASSERT_EQ(Run({"zip", "extract", P("part.tvz"), "-d", P("out")}).code, 0);
