@@ -398,6 +398,13 @@ TEST_F(ToolTest, CompactRoundTripsAndInteroperates) {
   ASSERT_EQ(Run({"uncompact", P("packed")}).code, 0);
   EXPECT_EQ(ReadFile(P("text.orig")), text);
 
+  // The older format: magic, two big-endian sizes, 9-bit LZW codes (clear,
+  // 'A', 'B', 'C') most significant bit first.
+  WriteFile(P("old.cmp"), std::string("MNEMARCOLZCS@\0\0\0\3\0\0\0\3", 21) +
+                              std::string("\x80\x10\x48\x44\x30\0\0\0\0", 9));
+  ASSERT_EQ(Run({"uncompact", P("old.cmp"), "-o", P("old.out")}).code, 0);
+  EXPECT_EQ(ReadFile(P("old.out")), "ABC");
+
   EXPECT_EQ(Run({"compare", P("text"), P("text.orig")}).code, 0);
   EXPECT_EQ(Run({"compare", P("text"), P("noise")}).code, 4);
   EXPECT_EQ(Run({"compare", P("text"), P("missing")}).code, 3);
