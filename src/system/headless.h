@@ -15,7 +15,8 @@
 
 namespace tvstd::headless {
 
-// The screen: 1024 x 768 with 32 bits per pixel unless set.
+// The screen: 1024 x 768 with 32 bits per pixel unless set here or by the
+// setting TVSTD_SCREEN ("800x600" or "800x600x16").
 void SetScreen(int32_t width, int32_t height, int bitsPerPixel);
 // Overrides one system metric (system index); the screen size follows SetScreen.
 void SetMetric(int systemIndex, int32_t value);

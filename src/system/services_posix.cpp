@@ -11,6 +11,8 @@
 #include <array>
 #include <atomic>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -113,8 +115,28 @@ struct State {
   std::map<tv_addr_t, std::string> modules;
 };
 
+// The screen a setting asks for, TVSTD_SCREEN="800x600" or "800x600x16";
+// anything unreadable leaves the default.
+void ApplyScreenSetting(State& s) {
+  s.screenWidth = 1024;
+  s.screenHeight = 768;
+  s.screenBits = 32;
+  const char* setting = std::getenv("TVSTD_SCREEN");
+  if (!setting) return;
+  int w = 0, h = 0, bits = 32;
+  int n = std::sscanf(setting, "%dx%dx%d", &w, &h, &bits);
+  if (n < 2 || w <= 0 || h <= 0 || w > 16384 || h > 16384 || bits <= 0 || bits > 32) return;
+  s.screenWidth = w;
+  s.screenHeight = h;
+  s.screenBits = bits;
+}
+
 State& S() {
-  static State* state = new State;
+  static State* state = [] {
+    auto* s = new State;
+    ApplyScreenSetting(*s);
+    return s;
+  }();
   return *state;
 }
 
@@ -1110,9 +1132,7 @@ void Reset() {
   s.currentCursor = 0;
   s.cursorCount = 0;
   s.cursorPos = {512, 384};
-  s.screenWidth = 1024;
-  s.screenHeight = 768;
-  s.screenBits = 32;
+  ApplyScreenSetting(s);
   s.screen.clear();
   s.metrics.clear();
   s.colours = kDefaultColours;

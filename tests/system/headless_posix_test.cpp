@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -64,6 +65,27 @@ TEST_F(Headless, TheVirtualScreenDrivesResolutionMetricsAndColourCount) {
   Frame border(0);
   ASSERT_EQ(border.Int(2).Call(API_bSysMetrics), 1);
   EXPECT_EQ(border.Short(), 7);
+}
+
+TEST_F(Headless, TheScreenSettingIsReadAndBadOnesIgnored) {
+  struct {
+    const char* setting;
+    int16_t width;
+    int32_t colours;
+  } cases[] = {{"640x480x8", 640, 256},
+               {"800x600", 800, 0x7FFFFFFF},
+               {"0x600", 1024, 0x7FFFFFFF},
+               {"wide", 1024, 0x7FFFFFFF}};
+  for (auto c : cases) {
+    setenv("TVSTD_SCREEN", c.setting, 1);
+    headless::Reset();
+    Frame x(0), n(0);
+    ASSERT_EQ(x.Call(API_bSysXRes), 1);
+    ASSERT_EQ(n.Call(API_bSysNbCouleur), 1);
+    EXPECT_EQ(x.Short(), c.width) << c.setting;
+    EXPECT_EQ(n.Long(), c.colours) << c.setting;
+  }
+  unsetenv("TVSTD_SCREEN");
 }
 
 TEST_F(Headless, VersionTextsFollowTheReportedVersion) {
