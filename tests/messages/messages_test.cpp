@@ -352,7 +352,8 @@ TEST_F(DllStrings, ResourceMatchesTheCompiledInTable) {
   req.language = 1;
   req.capacity = sizeof out;
   req.buffer = reinterpret_cast<tv_addr_t>(out);
-  auto entry = reinterpret_cast<TvEntry>(reinterpret_cast<void*>(GetProcAddress(module_, "DLL_bCommande")));
+  auto entry =
+      reinterpret_cast<TvEntry>(reinterpret_cast<void*>(GetProcAddress(module_, "DLL_bCommande")));
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry(TV_CMD_RAW_STRING, module, reinterpret_cast<tv_addr_t>(&req)), 1);
   EXPECT_EQ(req.outcome, 1);
