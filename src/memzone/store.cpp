@@ -119,11 +119,13 @@ uint32_t ScanPositions(Zone* z, Match match) {
   return 0;
 }
 
-// A block with room for one more entry, chaining a new one when all are full.
+// The first block with room for one more entry, chaining a new one when all
+// are full. The walk starts where the previous add found room: only a deletion
+// makes room in an earlier block, and it sends the next walk back to the start.
 IndexBlock* BlockWithRoom(Zone* z) {
   IndexBlock* last = nullptr;
-  for (IndexBlock* b = z->index; b; b = b->next) {
-    if (b->count < kIndexEntries) return b;
+  for (IndexBlock* b = z->roomFrom ? z->roomFrom : z->index; b; b = b->next) {
+    if (b->count < kIndexEntries) return z->roomFrom = b;
     last = b;
   }
   auto* fresh = static_cast<IndexBlock*>(std::calloc(1, sizeof(IndexBlock)));
@@ -132,7 +134,7 @@ IndexBlock* BlockWithRoom(Zone* z) {
     last->next = fresh;
   else
     z->index = fresh;
-  return fresh;
+  return z->roomFrom = fresh;
 }
 
 bool InFile(const Zone* z, uint32_t offset) { return offset >= z->areaSize; }
@@ -597,6 +599,7 @@ bool ZoneDeleteAt(TvInstanceRecord*, Zone* z, int32_t p) {
     --b->count;
     b->offsets[b->count] = 0;
     ForgetBlockStarts(z);
+    z->roomFrom = nullptr;
     if (InFile(z, offset))
       --z->countInFile;
     else

@@ -58,6 +58,8 @@ struct Zone {
   // rebuilt on the next lookup of a position.
   std::vector<IndexBlock*> blockAt;
   std::vector<uint32_t> blockFirst;
+  // Every block before this one is full (nullptr: start from the first).
+  IndexBlock* roomFrom = nullptr;
   intptr_t spill = kNoSpill;
   uint32_t usedInFile = 0;
   uint16_t growths = 0;
