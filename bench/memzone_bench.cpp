@@ -18,7 +18,8 @@
 // the processor's cache (about 20 MB at a million), each visit costs a memory
 // miss and the in-memory growth figures rise above the expected ones.
 //
-// TVSTD_BENCH_ELEMENTS sets n (default 1000000); TVSTD_BENCH_RUNS the number
+// TVSTD_BENCH_ELEMENTS sets n (default 1000000, at least 40000 so that a
+// quarter of it still spills); TVSTD_BENCH_RUNS the number
 // of runs of each row, the best of which is kept (default 3). Spill files go
 // to a private folder made under TMPDIR (or /tmp) and removed at the end.
 #include <benchmark/benchmark.h>
@@ -51,7 +52,7 @@ uint32_t EnvNumber(const char* name, uint32_t fallback) {
 }
 
 uint32_t Elements() {
-  static const uint32_t n = std::max<uint32_t>(EnvNumber("TVSTD_BENCH_ELEMENTS", 1000000), 64);
+  static const uint32_t n = std::max<uint32_t>(EnvNumber("TVSTD_BENCH_ELEMENTS", 1000000), 40000);
   return n;
 }
 
