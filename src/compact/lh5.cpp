@@ -351,17 +351,20 @@ class BitCounter {
 // (the tables have a form for a single symbol that costs no bits).
 unsigned MakeLengths(const uint32_t* freq, unsigned n, uint8_t* len) {
   std::fill(len, len + n, uint8_t{0});
+  // Sorted as one key: frequency, then symbol.
+  uint64_t keys[kLh5NC];
+  unsigned m = 0;
+  for (unsigned i = 0; i < n; ++i)
+    if (freq[i]) keys[m++] = (uint64_t{freq[i]} << 16) | i;
+  if (m <= 1) return m;
+  std::sort(keys, keys + m);
   struct Leaf {
     uint32_t f;
     uint16_t s;
   };
   Leaf leaves[kLh5NC];
-  unsigned m = 0;
-  for (unsigned i = 0; i < n; ++i)
-    if (freq[i]) leaves[m++] = {freq[i], static_cast<uint16_t>(i)};
-  if (m <= 1) return m;
-  std::sort(leaves, leaves + m,
-            [](const Leaf& a, const Leaf& b) { return a.f != b.f ? a.f < b.f : a.s < b.s; });
+  for (unsigned i = 0; i < m; ++i)
+    leaves[i] = {static_cast<uint32_t>(keys[i] >> 16), static_cast<uint16_t>(keys[i] & 0xFFFF)};
   // Two-queue construction: leaves 0..m-1, internal nodes m..2m-2.
   uint64_t weight[2 * kLh5NC];
   uint16_t parent[2 * kLh5NC];
@@ -640,7 +643,9 @@ class MatchFinder {
  public:
   static constexpr unsigned kHashBits = 15;
   static constexpr unsigned kHash3Bits = 12;
-  static constexpr unsigned kPrevSize = 2 * kLh5Window;
+  // One window of links: an entry overwritten by a newer position shows up as
+  // a link forward, which ends the walk.
+  static constexpr unsigned kPrevSize = kLh5Window;
   static constexpr size_t kStep = 1u << 16;  // bytes read ahead beyond the window
   static constexpr size_t kLook = kOptimalWindow + 2 * kLh5MaxMatch + 8;
 
@@ -847,8 +852,8 @@ class PriceModel {
   uint32_t meanLit16_ = 8 * 16;
 };
 
-// Lazy evaluation with prices: a match is taken unless one starting one or
-// two bytes later saves more bits than it.
+// Lazy evaluation with prices: a match is taken unless one starting one (or
+// two) bytes later saves more bits than it.
 CodecStatus LazyParse(MatchFinder& mf, BlockBuilder& blocks, BitWriter& w,
                       const Lh5EncoderOptions& options, uint64_t& pos) {
   const unsigned depth = std::max(1u, options.chainDepth);
@@ -867,9 +872,11 @@ CodecStatus LazyParse(MatchFinder& mf, BlockBuilder& blocks, BitWriter& w,
     }
     return lits - int64_t{pr.len[l] + pr.Dist(d)} * 16;
   };
-  auto find = [&](uint64_t at, unsigned* dist, int64_t* save) -> unsigned {
+  const unsigned lookDepth = std::max(1u, options.lookaheadDepth);
+  const unsigned lazyLimit = std::min(options.lazyLimit, nice);
+  auto find = [&](uint64_t at, unsigned* dist, int64_t* save, unsigned walkDepth) -> unsigned {
     mf.InsertTo(at);
-    unsigned l = mf.Walk(at, depth, nice, [&](unsigned, unsigned d) { *dist = d; });
+    unsigned l = mf.Walk(at, walkDepth, nice, [&](unsigned, unsigned d) { *dist = d; });
     if (!l) return 0;
     *save = saving(at, l, *dist);
     return *save > 0 ? l : 0;
@@ -885,21 +892,22 @@ CodecStatus LazyParse(MatchFinder& mf, BlockBuilder& blocks, BitWriter& w,
     if (pos >= mf.End()) return CodecStatus::kOk;
     unsigned dist = 0;
     int64_t save = 0;
-    unsigned length = find(pos, &dist, &save);
+    unsigned length = find(pos, &dist, &save, depth);
     if (!length) {
       literal(pos++);
       continue;
     }
-    while (length < nice && pos + 3 < mf.End()) {
+    while (length < lazyLimit && pos + 3 < mf.End()) {
       unsigned d1 = 0, d2 = 0;
       int64_t s1 = 0, s2 = 0;
-      unsigned l1 = find(pos + 1, &d1, &s1);
+      unsigned l1 = find(pos + 1, &d1, &s1, lookDepth);
       if (l1 && s1 > save + 16) {
         literal(pos++);
         length = l1, dist = d1, save = s1;
         continue;
       }
-      unsigned l2 = find(pos + 2, &d2, &s2);
+      if (options.lazySteps < 2) break;
+      unsigned l2 = find(pos + 2, &d2, &s2, lookDepth);
       if (l2 && s2 > save + 32 && (!l1 || s2 > s1 + 16)) {
         literal(pos++);
         literal(pos++);
