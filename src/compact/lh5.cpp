@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -338,13 +339,6 @@ class BitWriter {
   bool failed_ = false;
 };
 
-// Counts the bits a block would take, for the block splitting decision.
-class BitCounter {
- public:
-  void Put(unsigned n, uint32_t) { bits += n; }
-  uint64_t bits = 0;
-};
-
 // Code lengths limited to 16 bits for the given frequencies: a Huffman tree,
 // then, when it is too deep, the classic redistribution of the over-long
 // leaves. Answers the number of symbols in use; with one, its length stays 0
@@ -536,17 +530,26 @@ void WriteHeader(W& w, uint32_t count, const Table& ct, const Table& pt) {
   WritePtTable(w, pt, kLh5NP, kPBits, -1);
 }
 
-uint64_t BlockCost(const BlockStats& st, uint32_t count) {
-  Table ct, pt;
-  BuildTable(st.c, kLh5NC, ct);
-  BuildTable(st.p, kLh5NP, pt);
-  BitCounter bc;
-  WriteHeader(bc, count, ct, pt);
-  if (ct.used > 1)
-    for (unsigned i = 0; i < kLh5NC; ++i) bc.bits += uint64_t{st.c[i]} * ct.len[i];
-  if (pt.used > 1)
-    for (unsigned i = 0; i < kLh5NP; ++i) bc.bits += uint64_t{st.p[i]} * pt.len[i];
-  return bc.bits;
+// Estimated bits of a block, for the splitting decision: the entropy of its
+// symbols, about 5 bits for each literal-table entry in use, 3 for each
+// position-table entry and 40 for the rest of the header.
+double Entropy(const uint32_t* f, unsigned n, unsigned* used) {
+  uint64_t total = 0;
+  for (unsigned i = 0; i < n; ++i) total += f[i];
+  double bits = 0;
+  *used = 0;
+  for (unsigned i = 0; i < n; ++i) {
+    if (!f[i]) continue;
+    ++*used;
+    bits += f[i] * std::log2(static_cast<double>(total) / f[i]);
+  }
+  return bits;
+}
+
+uint64_t BlockCost(const BlockStats& st) {
+  unsigned usedC = 0, usedP = 0;
+  double bits = Entropy(st.c, kLh5NC, &usedC) + Entropy(st.p, kLh5NP, &usedP);
+  return static_cast<uint64_t>(bits + 5.0 * usedC + 3.0 * usedP + 40);
 }
 
 void WriteBlock(BitWriter& w, const Symbol* sym, uint32_t count, const BlockStats& st) {
@@ -607,15 +610,14 @@ class BlockBuilder {
       } else {
         BlockStats both = blockStats_;
         both.Add(segStats_);
-        uint64_t together = BlockCost(both, static_cast<uint32_t>(block_.size() + seg_.size()));
-        uint64_t apart = blockCost_ + BlockCost(segStats_, static_cast<uint32_t>(seg_.size()));
+        uint64_t together = BlockCost(both);
+        uint64_t apart = blockCost_ + BlockCost(segStats_);
         join = together <= apart;
         if (join) blockCost_ = together;
       }
     }
     if (!join) EmitBlock();
-    if (block_.empty() && split_)
-      blockCost_ = BlockCost(segStats_, static_cast<uint32_t>(seg_.size()));
+    if (block_.empty() && split_) blockCost_ = BlockCost(segStats_);
     block_.insert(block_.end(), seg_.begin(), seg_.end());
     blockStats_.Add(segStats_);
     seg_.clear();

@@ -50,7 +50,7 @@ struct Lh5EncoderOptions {
   // Both off: the plain greedy parse (the baseline).
   // Block splitting: symbols are gathered in segments of this many and a new
   // block is started when a segment codes better with its own tables.
-  unsigned segmentSymbols = 4096;
+  unsigned segmentSymbols = 2048;
   bool splitBlocks = true;
 };
 
