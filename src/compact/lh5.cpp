@@ -557,14 +557,22 @@ void WriteBlock(BitWriter& w, const Symbol* sym, uint32_t count, const BlockStat
   BuildTable(st.c, kLh5NC, ct);
   BuildTable(st.p, kLh5NP, pt);
   WriteHeader(w, count, ct, pt);
-  bool cBits = ct.used > 1, pBits = pt.used > 1;
+  // A table with a single symbol spends no bits on it.
+  if (ct.used <= 1) std::fill(std::begin(ct.len), std::end(ct.len), uint8_t{0});
+  // Position code and extra bits as one field per bit count.
+  unsigned posBits[kLh5NP];
+  uint32_t posCode[kLh5NP];
+  for (unsigned j = 0; j < kLh5NP; ++j) {
+    unsigned extra = j > 1 ? j - 1 : 0, len = pt.used > 1 ? pt.len[j] : 0;
+    posBits[j] = len + extra;
+    posCode[j] = len ? uint32_t{pt.code[j]} << extra : 0;
+  }
   for (uint32_t i = 0; i < count; ++i) {
     unsigned c = sym[i].c;
-    if (cBits) w.Put(ct.len[c], ct.code[c]);
+    w.Put(ct.len[c], ct.code[c]);
     if (c >= 256) {
       unsigned p = sym[i].p, j = BitLength(p);
-      if (pBits) w.Put(pt.len[j], pt.code[j]);
-      if (j > 1) w.Put(j - 1, p & ((1u << (j - 1)) - 1));
+      w.Put(posBits[j], posCode[j] | (p & ((1u << (j > 1 ? j - 1 : 0)) - 1)));
     }
   }
 }
