@@ -304,17 +304,22 @@ CodecStatus Lh5Decode(const PullFn& source, const PushFn& sink, uint64_t origina
 namespace tvstd::compact {
 namespace {
 
-// MSB-first bit writer that hands its bytes on 16,000 at a time.
+// MSB-first bit writer that hands its bytes on 16,000 at a time. Bits are
+// gathered in a 64-bit word and leave it 32 at a time.
 class BitWriter {
  public:
   explicit BitWriter(const PushFn& sink) : sink_(sink) {}
   void Put(unsigned n, uint32_t v) {
-    if (!n) return;
-    acc_ = (acc_ << n) | (v & ((n == 32 ? 0 : (1ull << n)) - 1));
+    acc_ = (acc_ << n) | (v & ((uint64_t{1} << n) - 1));
     bits_ += n;
-    while (bits_ >= 8) {
-      bits_ -= 8;
-      out_[len_++] = static_cast<uint8_t>(acc_ >> bits_);
+    if (bits_ >= 32) {
+      bits_ -= 32;
+      uint32_t word = static_cast<uint32_t>(acc_ >> bits_);
+      out_[len_] = static_cast<uint8_t>(word >> 24);
+      out_[len_ + 1] = static_cast<uint8_t>(word >> 16);
+      out_[len_ + 2] = static_cast<uint8_t>(word >> 8);
+      out_[len_ + 3] = static_cast<uint8_t>(word);
+      len_ += 4;
       if (len_ == sizeof out_) Flush();
     }
   }
@@ -324,7 +329,11 @@ class BitWriter {
   }
   // Pads the last byte with zero bits and hands everything on.
   bool Finish() {
-    if (bits_) Put(8 - bits_, 0);
+    if (bits_ % 8) Put(8 - bits_ % 8, 0);
+    while (bits_ >= 8) {
+      bits_ -= 8;
+      out_[len_++] = static_cast<uint8_t>(acc_ >> bits_);
+    }
     Flush();
     return !failed_;
   }
@@ -333,11 +342,12 @@ class BitWriter {
  private:
   const PushFn& sink_;
   uint64_t acc_ = 0;
-  unsigned bits_ = 0;
-  uint8_t out_[kOutBuffer];
+  unsigned bits_ = 0;        // below 32 between calls
+  uint8_t out_[kOutBuffer];  // a multiple of 4
   size_t len_ = 0;
   bool failed_ = false;
 };
+static_assert(kOutBuffer % 4 == 0);
 
 // Code lengths limited to 16 bits for the given frequencies: a Huffman tree,
 // then, when it is too deep, the classic redistribution of the over-long
