@@ -14,6 +14,8 @@ const uint16_t k80[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020
 
 char Cp1252FromUtf16(uint16_t c) {
   if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) return static_cast<char>(c);
+  // The five bytes the code page leaves undefined stand for themselves both ways.
+  if (c < 0xA0 && k80[c - 0x80] == 0) return static_cast<char>(c);
   for (int i = 0; i < 32; ++i)
     if (k80[i] == c) return static_cast<char>(0x80 + i);
   return '?';

@@ -67,13 +67,43 @@ std::vector<uint8_t> BuildRecord(const Item& key, const Item& value) {
   return r;
 }
 
-// The index slot of position p (1-based, within the count).
-uint32_t* Slot(Zone* z, uint32_t p) {
-  for (IndexBlock* b = z->index; b; b = b->next) {
-    if (p <= b->count) return &b->offsets[p - 1];
-    p -= b->count;
+void ForgetBlockStarts(Zone* z) {
+  z->blockAt.clear();
+  z->blockFirst.clear();
+}
+
+bool LearnBlockStarts(Zone* z) {
+  try {
+    uint32_t first = 1;
+    for (IndexBlock* b = z->index; b; b = b->next) {
+      if (!b->count) continue;
+      z->blockAt.push_back(b);
+      z->blockFirst.push_back(first);
+      first += b->count;
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    ForgetBlockStarts(z);
+    return false;
   }
-  return nullptr;
+}
+
+// The index slot of position p (1-based, within the count). Walking the chain
+// for every lookup would make a browse or a series of searches cost the square
+// of the count, so the block is found in the table of block starts.
+uint32_t* Slot(Zone* z, uint32_t p) {
+  if (z->blockFirst.empty() && !LearnBlockStarts(z)) {
+    for (IndexBlock* b = z->index; b; b = b->next) {
+      if (p <= b->count) return p ? &b->offsets[p - 1] : nullptr;
+      p -= b->count;
+    }
+    return nullptr;
+  }
+  auto it = std::upper_bound(z->blockFirst.begin(), z->blockFirst.end(), p);
+  if (it == z->blockFirst.begin()) return nullptr;
+  const auto i = static_cast<size_t>(it - z->blockFirst.begin()) - 1;
+  const uint32_t k = p - z->blockFirst[i];
+  return k < z->blockAt[i]->count ? &z->blockAt[i]->offsets[k] : nullptr;
 }
 
 // The first position, in index order, whose record offset satisfies match;
@@ -89,11 +119,13 @@ uint32_t ScanPositions(Zone* z, Match match) {
   return 0;
 }
 
-// A block with room for one more entry, chaining a new one when all are full.
+// The first block with room for one more entry, chaining a new one when all
+// are full. The walk starts where the previous add found room: only a deletion
+// makes room in an earlier block, and it sends the next walk back to the start.
 IndexBlock* BlockWithRoom(Zone* z) {
   IndexBlock* last = nullptr;
-  for (IndexBlock* b = z->index; b; b = b->next) {
-    if (b->count < kIndexEntries) return b;
+  for (IndexBlock* b = z->roomFrom ? z->roomFrom : z->index; b; b = b->next) {
+    if (b->count < kIndexEntries) return z->roomFrom = b;
     last = b;
   }
   auto* fresh = static_cast<IndexBlock*>(std::calloc(1, sizeof(IndexBlock)));
@@ -102,7 +134,7 @@ IndexBlock* BlockWithRoom(Zone* z) {
     last->next = fresh;
   else
     z->index = fresh;
-  return fresh;
+  return z->roomFrom = fresh;
 }
 
 bool InFile(const Zone* z, uint32_t offset) { return offset >= z->areaSize; }
@@ -214,6 +246,7 @@ bool InRange(const Zone* z, int32_t p) { return p >= 1 && static_cast<uint32_t>(
 
 // The leading decimal number of a text (0 if none).
 double LeadingNumber(const Item& it) {
+  if (!it.data || it.size == 0) return 0;
   const char* s = reinterpret_cast<const char*>(it.data);
   const char* end = s + it.size;
   const char* nul = static_cast<const char*>(std::memchr(s, '\0', it.size));
@@ -507,6 +540,7 @@ bool ZoneAdd(TvInstanceRecord* inst, Zone* z, const Item& key, const Item& value
     uint32_t offset;
     if (!StoreRecord(inst, z, rec, &offset)) return false;
     block->offsets[block->count++] = offset;
+    ForgetBlockStarts(z);
     if (InFile(z, offset))
       ++z->countInFile;
     else
@@ -565,6 +599,8 @@ bool ZoneDeleteAt(TvInstanceRecord*, Zone* z, int32_t p) {
     std::memmove(&b->offsets[left - 1], &b->offsets[left], (b->count - left) * sizeof(uint32_t));
     --b->count;
     b->offsets[b->count] = 0;
+    ForgetBlockStarts(z);
+    z->roomFrom = nullptr;
     if (InFile(z, offset))
       --z->countInFile;
     else

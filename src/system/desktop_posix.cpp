@@ -547,18 +547,20 @@ DeskWnd DeskGetFocus() {
 
 DeskWnd DeskSetFocus(DeskWnd window) {
   Desktop& d = Desk();
-  DeskWnd old;
   DeskWnd top = 0;
   {
     std::lock_guard<std::mutex> g(d.lock);
     if (window && !Find(d, window)) return 0;
-    old = d.focus;
     if (window) top = TopLevelOf(d, window);
   }
+  // Activating the window's top-level window moves the focus first; the
+  // previous focus is the one after that.
   if (top && DeskGetActiveWindow() != top) DeskSetActiveWindow(top);
+  DeskWnd old;
   {
     std::lock_guard<std::mutex> g(d.lock);
     if (window && !Find(d, window)) return 0;  // destroyed while activating
+    old = d.focus;
     d.focus = window;
   }
   if (old && old != window) DeskSendMessage(old, kWmKillFocus, window, 0);

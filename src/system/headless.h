@@ -15,7 +15,8 @@
 
 namespace tvstd::headless {
 
-// The screen: 1024 x 768 with 32 bits per pixel unless set.
+// The screen: 1024 x 768 with 32 bits per pixel unless set here or by the
+// setting TVSTD_SCREEN ("800x600" or "800x600x16").
 void SetScreen(int32_t width, int32_t height, int bitsPerPixel);
 // Overrides one system metric (system index); the screen size follows SetScreen.
 void SetMetric(int systemIndex, int32_t value);
@@ -36,6 +37,15 @@ tv_addr_t DropFiles(DeskWnd window, const std::vector<std::string>& files);
 // How many times the window was invalidated since it was created, and whether
 // any of them asked for the background to be erased.
 int Invalidations(DeskWnd window, bool* erase = nullptr);
+
+// The MCI of the headless desktop: a host may answer command strings (result
+// text and error code); without one every command answers that the device
+// is not open or not recognised (263). Output devices have no volume unless one is set here.
+using MciHandler = std::function<uint32_t(const std::string& command, std::string* result)>;
+void SetMciHandler(MciHandler handler);
+// Makes an output device exist with a volume, or answer code (2 none, 5 not
+// supported) with std::nullopt.
+void SetOutDevice(bool midi, unsigned device, std::optional<uint32_t> volume, uint32_t code = 2);
 
 // The character a key gives on the desktop's keyboard (a US layout), with or
 // without Shift; 0 when none.

@@ -44,8 +44,13 @@ class Parser {
   bool Run() {
     while (pos_ < text_.size())
       if (!Item(0)) return false;
-    return true;
+    return out_->size() <= kMaxEvents;
   }
+
+  // Bounds that no real key string comes near: deeper groups would exhaust
+  // the stack, more events the memory.
+  static constexpr int kMaxDepth = 256;
+  static constexpr size_t kMaxEvents = size_t{1} << 20;
 
  private:
   // Shift, then Control, then Alt, in the same order both ways.
@@ -108,10 +113,12 @@ class Parser {
   bool Element(int held) {
     char c = text_[pos_++];
     if (c == '(') {
+      if (++depth_ > kMaxDepth) return false;
       for (;;) {
         if (pos_ >= text_.size()) return false;
         if (text_[pos_] == ')') {
           ++pos_;
+          --depth_;
           return true;
         }
         if (!Item(held)) return false;
@@ -150,6 +157,7 @@ class Parser {
     size_t close = text_.find('}', pos_);
     if (close == std::string_view::npos) return false;
     pos_ = close + 1;
+    if (out_->size() + static_cast<size_t>(count) * 8 > kMaxEvents) return false;
     if (named) {
       for (long i = 0; i < count; ++i) Key(named->vk, held);
     } else {
@@ -162,6 +170,7 @@ class Parser {
   const CharToKey& charToKey_;
   std::vector<KeyEvent>* out_;
   size_t pos_ = 0;
+  int depth_ = 0;
 };
 
 }  // namespace

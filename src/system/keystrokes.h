@@ -30,7 +30,8 @@ struct KeyEvent {
 // the layout produces the character.
 using CharToKey = std::function<int16_t(unsigned char)>;
 
-// False when the string is malformed; out then holds nothing useful.
+// False when the string is malformed (or nests groups more than 256 deep, or
+// asks for more than a million events); out then holds nothing useful.
 bool ParseKeys(std::string_view text, const CharToKey& charToKey, std::vector<KeyEvent>* out);
 
 // The playback in progress (process-wide; one at a time).

@@ -202,6 +202,18 @@ bool PlayKeys(const std::vector<keys::KeyEvent>& events, tv_addr_t hostInstance)
 TvLResult JournalHook(int code, TvWParam w, TvLParam l);
 
 // ---------------------------------------------------------------------------
+// Multimedia: MCI command strings and output volumes.
+// Sends a command; the result text goes to result (resultSize bytes with the
+// terminator). Returns the MCI error code, 0 on success.
+uint32_t MciSendString(const char* command, char* result, size_t resultSize, DeskWnd notify);
+// The system's text for an MCI error code; false when it has none.
+bool MciErrorText(uint32_t code, std::string* text);
+// Volume of an output device (low word left, high word right). The result is
+// the multimedia system's code: 0 success, 2 no such device, 5 not supported.
+uint32_t GetOutVolume(bool midi, unsigned device, uint32_t* volume);
+uint32_t SetOutVolume(bool midi, unsigned device, uint32_t volume);
+
+// ---------------------------------------------------------------------------
 // The colour chooser: true when the user confirmed; colour receives the choice.
 bool ChooseColour(DeskWnd owner, uint32_t* colour, uint32_t flags, uint32_t* custom16);
 

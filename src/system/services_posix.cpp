@@ -11,6 +11,8 @@
 #include <array>
 #include <atomic>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -79,8 +81,15 @@ struct Cursor {
   headless::CursorImage image;
 };
 
+struct OutDevice {
+  std::optional<uint32_t> volume;
+  uint32_t code = 2;  // when there is no volume
+};
+
 struct State {
   std::mutex lock;
+  headless::MciHandler mci;
+  std::map<std::pair<bool, unsigned>, OutDevice> outDevices;
   std::map<tv_addr_t, Cursor> cursors;
   tv_addr_t currentCursor = 0;
   int cursorCount = 0;
@@ -106,8 +115,28 @@ struct State {
   std::map<tv_addr_t, std::string> modules;
 };
 
+// The screen a setting asks for, TVSTD_SCREEN="800x600" or "800x600x16";
+// anything unreadable leaves the default.
+void ApplyScreenSetting(State& s) {
+  s.screenWidth = 1024;
+  s.screenHeight = 768;
+  s.screenBits = 32;
+  const char* setting = std::getenv("TVSTD_SCREEN");
+  if (!setting) return;
+  int w = 0, h = 0, bits = 32;
+  int n = std::sscanf(setting, "%dx%dx%d", &w, &h, &bits);
+  if (n < 2 || w <= 0 || h <= 0 || w > 16384 || h > 16384 || bits <= 0 || bits > 32) return;
+  s.screenWidth = w;
+  s.screenHeight = h;
+  s.screenBits = bits;
+}
+
 State& S() {
-  static State* state = new State;
+  static State* state = [] {
+    auto* s = new State;
+    ApplyScreenSetting(*s);
+    return s;
+  }();
   return *state;
 }
 
@@ -852,6 +881,65 @@ bool PlayKeys(const std::vector<keys::KeyEvent>& events, tv_addr_t) {
 TvLResult JournalHook(int, TvWParam, TvLParam) { return 0; }
 
 // ---------------------------------------------------------------------------
+// Multimedia. Linux has no MCI: without a host to answer, every command names
+// a device MCI does not know, as on a system without multimedia drivers.
+
+constexpr uint32_t kMciInvalidDeviceName = 263;
+
+uint32_t MciSendString(const char* command, char* result, size_t resultSize, DeskWnd) {
+  headless::MciHandler handler;
+  {
+    State& s = S();
+    std::lock_guard<std::mutex> g(s.lock);
+    handler = s.mci;
+  }
+  std::string text;
+  uint32_t code = handler ? handler(command ? command : "", &text) : kMciInvalidDeviceName;
+  if (result && resultSize) {
+    size_t n = std::min(text.size(), resultSize - 1);
+    std::memcpy(result, text.data(), n);
+    result[n] = '\0';
+  }
+  return code;
+}
+
+bool MciErrorText(uint32_t code, std::string* text) {
+  static const std::map<uint32_t, const char*> kTexts = {
+      {0, "The specified command was carried out."},
+      {257, "Invalid device ID. Use the ID given to the device when the device was opened."},
+      {259, "The driver cannot recognize the specified command parameter."},
+      {261, "The driver cannot recognize the specified command."},
+      {263, "The specified device is not open or is not recognized by MCI."},
+      {274, "The MCI device the system is using does not support the specified command."},
+      {275, "Cannot find the specified file. Make sure the path and filename are correct."},
+  };
+  auto it = kTexts.find(code);
+  if (it == kTexts.end()) return false;
+  *text = it->second;
+  return true;
+}
+
+uint32_t GetOutVolume(bool midi, unsigned device, uint32_t* volume) {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  auto it = s.outDevices.find({midi, device});
+  if (it == s.outDevices.end()) return 2;
+  if (!it->second.volume) return it->second.code;
+  *volume = *it->second.volume;
+  return 0;
+}
+
+uint32_t SetOutVolume(bool midi, unsigned device, uint32_t volume) {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  auto it = s.outDevices.find({midi, device});
+  if (it == s.outDevices.end()) return 2;
+  if (!it->second.volume) return it->second.code;
+  it->second.volume = volume;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
 // Cursors.
 
 tv_addr_t LoadSystemCursor(int id) {
@@ -1008,6 +1096,18 @@ bool CursorImageOf(tv_addr_t cursor, CursorImage* image) {
   return true;
 }
 
+void SetMciHandler(MciHandler handler) {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  s.mci = std::move(handler);
+}
+
+void SetOutDevice(bool midi, unsigned device, std::optional<uint32_t> volume, uint32_t code) {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  s.outDevices[{midi, device}] = {volume, code};
+}
+
 char KeyCharacter(uint32_t virtualKey, bool shift) {
   if (virtualKey >= 'A' && virtualKey <= 'Z')
     return static_cast<char>(shift ? virtualKey : virtualKey - 'A' + 'a');
@@ -1026,13 +1126,13 @@ void Reset() {
   DeskReset();
   State& s = S();
   std::lock_guard<std::mutex> g(s.lock);
+  s.mci = nullptr;
+  s.outDevices.clear();
   s.cursors.clear();
   s.currentCursor = 0;
   s.cursorCount = 0;
   s.cursorPos = {512, 384};
-  s.screenWidth = 1024;
-  s.screenHeight = 768;
-  s.screenBits = 32;
+  ApplyScreenSetting(s);
   s.screen.clear();
   s.metrics.clear();
   s.colours = kDefaultColours;

@@ -76,6 +76,16 @@ TEST(KeyStrings, MalformedOnesAreRefused) {
   }
 }
 
+TEST(KeyStrings, NestingAndRepeatsAreBounded) {
+  std::vector<KeyEvent> events;
+  EXPECT_TRUE(ParseKeys(std::string(200, '(') + "a" + std::string(200, ')'), Layout, &events));
+  EXPECT_EQ(events.size(), 2u);
+  EXPECT_FALSE(ParseKeys(std::string(300, '(') + "a" + std::string(300, ')'), Layout, &events));
+  std::string many;
+  for (int i = 0; i < 20; ++i) many += "{a 99999}";
+  EXPECT_FALSE(ParseKeys(many, Layout, &events));
+}
+
 TEST(KeyStrings, TheRoutineFailsOnAMalformedStringAndSucceedsOnAnEmptyOne) {
   Frame bad(0), empty(0), nothing(0);
   ASSERT_EQ(bad.Str("{TAB").Call(TCH_bEnvoieTouche), 1);

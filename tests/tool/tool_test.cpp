@@ -93,7 +93,8 @@ class ToolTest : public ::testing::Test {
     fs::create_directories(dir_);
   }
   void TearDown() override {
-    fs::remove_all(dir_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
     tvstd::FileLayerTerm();
   }
 
@@ -101,11 +102,20 @@ class ToolTest : public ::testing::Test {
 
   // Runs the tool with standard input from stdinFile (empty: an empty file).
   Result Run(const std::vector<std::string>& args, const std::string& stdinFile = "") {
-    const std::string in = stdinFile.empty() ? P(".empty-in") : stdinFile;
+    return RunProgram(TVSTD_TOOL, args, stdinFile);
+  }
+
+  Result RunProgram(const std::string& program, const std::vector<std::string>& args,
+                    const std::string& stdinFile = "") {
+    // Fresh names for every run: under Wine a file just deleted may still
+    // be held for a moment.
+    const std::string tag = "~run" + std::to_string(++runs_);
+    const std::string in = stdinFile.empty() ? P(tag + ".in") : stdinFile;
     if (stdinFile.empty()) WriteFile(in, "");
-    std::string cmd = QuoteArg(TVSTD_TOOL);
+    std::string cmd = QuoteArg(program);
     for (const auto& a : args) cmd += " " + QuoteArg(a);
-    cmd += " < " + QuoteArg(in) + " > " + QuoteArg(P(".out")) + " 2> " + QuoteArg(P(".err"));
+    cmd += " < " + QuoteArg(in) + " > " + QuoteArg(P(tag + ".out")) + " 2> " +
+           QuoteArg(P(tag + ".err"));
 #ifdef _WIN32
     cmd = "\"" + cmd + "\"";
 #endif
@@ -116,10 +126,10 @@ class ToolTest : public ::testing::Test {
 #else
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
-    r.out = ReadFile(P(".out"));
-    r.err = ReadFile(P(".err"));
-    fs::remove(P(".out"));
-    fs::remove(P(".err"));
+    r.out = ReadFile(P(tag + ".out"));
+    r.err = ReadFile(P(tag + ".err"));
+    std::error_code ec;
+    for (const char* ext : {".in", ".out", ".err"}) fs::remove(P(tag + ext), ec);
     return r;
   }
 
@@ -128,13 +138,14 @@ class ToolTest : public ::testing::Test {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir_)) {
       const std::string n = e.path().filename().string();
-      if (n != ".empty-in") names.push_back(n);
+      if (n.rfind("~run", 0) != 0) names.push_back(n);
     }
     std::sort(names.begin(), names.end());
     return names;
   }
 
   fs::path dir_;
+  int runs_ = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -387,6 +398,13 @@ TEST_F(ToolTest, CompactRoundTripsAndInteroperates) {
   ASSERT_EQ(Run({"uncompact", P("packed")}).code, 0);
   EXPECT_EQ(ReadFile(P("text.orig")), text);
 
+  // The older format: magic, two big-endian sizes, 9-bit LZW codes (clear,
+  // 'A', 'B', 'C') most significant bit first.
+  WriteFile(P("old.cmp"), std::string("MNEMARCOLZCS@\0\0\0\3\0\0\0\3", 21) +
+                              std::string("\x80\x10\x48\x44\x30\0\0\0\0", 9));
+  ASSERT_EQ(Run({"uncompact", P("old.cmp"), "-o", P("old.out")}).code, 0);
+  EXPECT_EQ(ReadFile(P("old.out")), "ABC");
+
   EXPECT_EQ(Run({"compare", P("text"), P("text.orig")}).code, 0);
   EXPECT_EQ(Run({"compare", P("text"), P("noise")}).code, 4);
   EXPECT_EQ(Run({"compare", P("text"), P("missing")}).code, 3);
@@ -486,12 +504,45 @@ TEST_F(ToolTest, ZipCreateListExtractAndTheEngineAgree) {
   fs::current_path(fs::temp_directory_path());
 }
 
+// The reference host reads the tool's archives through the exported routines,
+// and the tool reads the host's.
+TEST_F(ToolTest, ZipArchivesOpenInTheHostAndBack) {
+  fs::create_directories(dir_ / "in" / "sub");
+  WriteFile(P("in/t.txt"), TextBytes(90000));
+  WriteFile(P("in/sub/r.bin"), RandomBytes(280000, 21));
+  fs::current_path(dir_);
+  ASSERT_EQ(Run({"zip", "create", "-r", "tool.arc", "in"}).code, 0);
+  WriteFile(P("s.tl"),
+            "zipOuvre(\"a\", \"tool.arc\", zipLecture)\n"
+            "zipListeFichier(\"a\")\n"
+            "zipExtraitTout(\"a\", \"out\")\n"
+            "zipFerme(\"a\")\n"
+            "zipCr\xC3\xA9"
+            "e(\"b\", \"host.arc\")\n"
+            "zipAjouteFichier(\"b\", \"out/in/sub/r.bin\", zipAucun)\n"
+            "zipAjouteFichier(\"b\", \"out/in/t.txt\", zipAucun)\n"
+            "zipFerme(\"b\")\n");
+  const Result host = RunProgram(TVSTD_TVHOST, {"s.tl"});
+  fs::current_path(fs::temp_directory_path());
+  ASSERT_EQ(host.code, 0) << host.err;
+  EXPECT_NE(host.out.find("in\\sub\\r.bin"), std::string::npos) << host.out;
+  EXPECT_EQ(ReadFile(P("out/in/sub/r.bin")), RandomBytes(280000, 21));
+  EXPECT_EQ(ReadFile(P("out/in/t.txt")), TextBytes(90000));
+
+  const Result list = Run({"zip", "list", P("host.arc")});
+  EXPECT_NE(list.out.find("r.bin"), std::string::npos) << list.out;
+  ASSERT_EQ(Run({"zip", "extract", P("host.arc"), "-d", P("back")}).code, 0);
+  EXPECT_EQ(ReadFile(P("back/r.bin")), RandomBytes(280000, 21));
+  EXPECT_EQ(ReadFile(P("back/t.txt")), TextBytes(90000));
+}
+
 TEST_F(ToolTest, ZipExtractRefusesNamesThatClimbOut) {
   WriteFile(P("evil.tvz"), HandMadeArchive({{"good.txt", "good"},
                                             {"..\\..\\evil.txt", "evil"},
                                             {"sub/../../evil2.txt", "evil"},
                                             {"a\\C:\\evil3.txt", "evil"},
-                                            {"C:\\rooted.txt", "rooted"}}));
+                                            {"C:\\rooted.txt", "rooted"},
+                                            {"/abs/rooted2.txt", "rooted2"}}));
   fs::create_directories(dir_ / "d" / "inner");
   const Result r = Run({"zip", "extract", P("evil.tvz"), "-d", P("d/inner")});
   EXPECT_EQ(r.code, 2);
@@ -499,13 +550,14 @@ TEST_F(ToolTest, ZipExtractRefusesNamesThatClimbOut) {
   EXPECT_EQ(ReadFile(P("d/inner/good.txt")), "good");
   // A leading drive or root only anchors the name below the destination.
   EXPECT_EQ(ReadFile(P("d/inner/rooted.txt")), "rooted");
+  EXPECT_EQ(ReadFile(P("d/inner/abs/rooted2.txt")), "rooted2");
   std::vector<std::string> found;
   for (const auto& e : fs::recursive_directory_iterator(dir_))
-    if (e.is_regular_file() && e.path().filename() != ".empty-in")
+    if (e.is_regular_file() && e.path().filename().string().rfind("~run", 0) != 0)
       found.push_back(fs::relative(e.path(), dir_).generic_string());
   std::sort(found.begin(), found.end());
-  EXPECT_EQ(found,
-            (std::vector<std::string>{"d/inner/good.txt", "d/inner/rooted.txt", "evil.tvz"}));
+  EXPECT_EQ(found, (std::vector<std::string>{"d/inner/abs/rooted2.txt", "d/inner/good.txt",
+                                             "d/inner/rooted.txt", "evil.tvz"}));
   EXPECT_EQ(Run({"zip", "test", P("evil.tvz")}).code, 2);
   // Renaming to such a name is refused as well.
   EXPECT_EQ(Run({"zip", "rename", P("evil.tvz"), "good.txt", "..\\up.txt"}).code, 1);
@@ -552,7 +604,9 @@ TEST_F(ToolTest, ZipSplitAndMergeRoundTrip) {
   ASSERT_EQ(Run({"zip", "create", "--paths", "none", P("z.tvz"), P("noise.bin")}).code, 0);
   Result r = Run({"zip", "split", "--size", "307200", P("z.tvz"), P("part.tvz")});
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_TRUE(fs::exists(P("part.001")));
+  EXPECT_EQ(Listing(),
+            (std::vector<std::string>{"noise.bin", "part.001", "part.002", "part.tvz", "z.tvz"}));
+  EXPECT_EQ(Run({"zip", "split", "--size", "307200", P("z.tvz"), P("part.tvz")}).code, 3);
   r = Run({"zip", "info", P("part.tvz")});
   EXPECT_NE(r.out.find("kind: multi-part"), std::string::npos) << r.out;
   ASSERT_EQ(Run({"zip", "extract", P("part.tvz"), "-d", P("out")}).code, 0);

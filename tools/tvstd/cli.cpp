@@ -157,10 +157,19 @@ TempFile::TempFile() {
   std::error_code ec;
   fs::path dir = fs::temp_directory_path(ec);
   if (ec) dir = ".";
-  path_ = (dir / ("tvstd-" + RandomSuffix() + ".tmp")).string();
+  for (int i = 0; i < 100; ++i) {
+    path_ = (dir / ("tvstd-" + RandomSuffix() + ".tmp")).string();
+    if (CreatePrivateFile(path_)) return;
+  }
+  path_.clear();
+  Fail(kExitIo, "cannot create a temporary file in " + Quote(dir.string()));
 }
 
-TempFile::~TempFile() { RemoveFile(path_); }
+TempFile::~TempFile() {
+  if (!path_.empty()) RemoveFile(path_);
+}
+
+std::string UniqueName() { return RandomSuffix(); }
 
 void SpoolStdin(const std::string& path) {
   std::FILE* out = std::fopen(path.c_str(), "wb");

@@ -98,7 +98,9 @@ class OutputFile {
   bool committed_ = false;
 };
 
-// A temporary file in the system's temporary directory, removed at the end.
+// A temporary file in the system's temporary directory, created empty and
+// readable by the current user only (it may hold plain text), removed at the
+// end.
 class TempFile {
  public:
   TempFile();
@@ -110,6 +112,9 @@ class TempFile {
  private:
   std::string path_;
 };
+
+// A random name part for temporary names.
+std::string UniqueName();
 
 // Copies all of standard input into path, or path to standard output.
 void SpoolStdin(const std::string& path);

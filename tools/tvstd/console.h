@@ -17,6 +17,9 @@ bool ReadSecret(const std::string& prompt, std::string* out);
 // Reads the first line (without its end) of file descriptor fd. False when it
 // cannot be read.
 bool ReadLineFromFd(int fd, std::string* out);
+// Creates an empty file only the current user may read (the file must not
+// exist yet). False on failure.
+bool CreatePrivateFile(const std::string& path);
 // Overwrites a string that held a secret before it is released.
 void Scrub(std::string& s);
 

@@ -64,6 +64,13 @@ bool ReadSecret(const std::string& prompt, std::string* out) {
 
 bool ReadLineFromFd(int fd, std::string* out) { return fd >= 0 && ReadLine(fd, out); }
 
+bool CreatePrivateFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
 void Scrub(std::string& s) {
   volatile char* p = s.data();
   for (size_t i = 0; i < s.size(); ++i) p[i] = 0;

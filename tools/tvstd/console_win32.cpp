@@ -65,6 +65,15 @@ bool ReadLineFromFd(int fd, std::string* out) {
   return true;
 }
 
+// The temporary directory is the user's own; the file only needs to be new.
+bool CreatePrivateFile(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_TEMPORARY, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(h);
+  return true;
+}
+
 void Scrub(std::string& s) {
   SecureZeroMemory(s.data(), s.size());
   s.clear();

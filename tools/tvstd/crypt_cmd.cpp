@@ -1,6 +1,8 @@
 // tvstd crypt | uncrypt: the file encryption of the component, for files and
 // for standard input and output.
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "cli.h"
@@ -127,23 +129,29 @@ int RunCrypt(const Args& args, const Common& common, bool decrypt) {
     Fail(kExitIo, Quote(output) + " already exists (use --force to replace it)");
   if (input != "-" && !FileExists(input)) Fail(kExitIo, "cannot open " + Quote(input));
 
+  if (input == "-" && args.Has("password-fd") && args.Integer("password-fd", 0, 0, 1 << 20) == 0)
+    Fail(kExitUsage, "standard input cannot carry both the password and the data");
+
   std::string password;
   if (algorithm != 0) {
     password = ReadPassword(args, common, !decrypt);
     if (password.empty()) Fail(kExitUsage, "empty passwords are not allowed");
   }
 
-  TempFile spooled;
+  // Standard input and output pass through private temporary files: the
+  // engine works on files, and the sum comes before the cipher text.
+  std::optional<TempFile> spooled, direct;
   std::string source = input;
   if (input == "-") {
-    SpoolStdin(spooled.path());
-    source = spooled.path();
+    spooled.emplace();
+    SpoolStdin(spooled->path());
+    source = spooled->path();
   }
-  TempFile direct;
   std::unique_ptr<OutputFile> file;
   std::string destination;
   if (toStdout) {
-    destination = direct.path();
+    direct.emplace();
+    destination = direct->path();
   } else {
     file = std::make_unique<OutputFile>(output);
     destination = file->temp();

@@ -253,8 +253,7 @@ class Staging {
  public:
   explicit Staging(const fs::path& parent) {
     for (int i = 0; i < 100 && path_.empty(); ++i) {
-      TempFile name;  // only for a unique name
-      fs::path p = parent / (".tvstd-" + fs::path(name.path()).stem().string());
+      fs::path p = parent / (".tvstd-" + UniqueName());
       std::error_code ec;
       if (fs::create_directory(p, ec) && !ec) path_ = p;
     }
@@ -418,11 +417,30 @@ int RunSplit(const Args& args, const Common&) {
   const uint32_t reserve =
       static_cast<uint32_t>(args.Integer("reserve", 0, 0, static_cast<long long>(size) - 1));
   const std::string dest = args.Positional()[1];
-  if (!args.Has("force") && FileExists(dest))
-    Fail(kExitIo, Quote(dest) + " already exists (use --force to replace it)");
   Archive a(args.Positional()[0]);
   Open(a, false);
-  Check(a.Split(dest, size, kNoPrompt, false, reserve), Quote(dest));
+  uint32_t parts = 0;
+  Check(a.PartsNeeded(size, reserve, &parts), Quote(dest));
+  for (uint32_t k = 0; k < parts; ++k) {
+    const std::string part = archive::PartName(dest, static_cast<int>(k));
+    if (!args.Has("force") && FileExists(part))
+      Fail(kExitIo, Quote(part) + " already exists (use --force to replace it)");
+  }
+  // The parts are made in a directory of their own beside the destination and
+  // moved into place once all of them are complete.
+  fs::path parent = fs::path(dest).parent_path();
+  if (parent.empty()) parent = ".";
+  Staging staging(parent);
+  const std::string staged = (staging.path() / fs::path(dest).filename()).string();
+  Check(a.Split(staged, size, kNoPrompt, false, reserve), Quote(dest));
+  for (uint32_t k = 0; k < parts; ++k) {
+    std::error_code ec;
+    fs::rename(archive::PartName(staged, static_cast<int>(k)),
+               archive::PartName(dest, static_cast<int>(k)), ec);
+    if (ec)
+      Fail(kExitIo, "cannot write " + Quote(archive::PartName(dest, static_cast<int>(k))) + ": " +
+                        ec.message());
+  }
   return kExitOk;
 }
 
