@@ -1,12 +1,13 @@
 #include "progress.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace tvhost {
 namespace {
 
 constexpr int kBarWidth = 40;
-ProgressBar* g_bar = nullptr;
+std::unique_ptr<ProgressBar> g_bar;
 
 }  // namespace
 
@@ -22,8 +23,7 @@ std::string ProgressBar::Line(int percent) {
 void ProgressBar::Report(int percent) {
   percent = std::clamp(percent, 0, 100);
   if (percent == last_) return;
-  // A new operation starts below the previous one's finished bar.
-  last_ = percent == 100 ? -1 : percent;
+  last_ = percent;
   const std::string line = Line(percent);
   if (terminal_)
     std::fprintf(out_, "\r%s%s", line.c_str(), percent == 100 ? "\n" : "");
@@ -32,7 +32,10 @@ void ProgressBar::Report(int percent) {
   std::fflush(out_);
 }
 
-ProgressBar* CurrentProgressBar() { return g_bar; }
-void SetProgressBar(ProgressBar* bar) { g_bar = bar; }
+void StartDrawing(bool terminal) { g_bar = std::make_unique<ProgressBar>(stderr, terminal); }
+void StopDrawing() { g_bar.reset(); }
+void OnProgress(int percent) {
+  if (g_bar) g_bar->Report(percent);
+}
 
 }  // namespace tvhost
