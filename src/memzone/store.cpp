@@ -76,6 +76,19 @@ uint32_t* Slot(Zone* z, uint32_t p) {
   return nullptr;
 }
 
+// The first position, in index order, whose record offset satisfies match;
+// 0 when none does.
+template <typename Match>
+uint32_t ScanPositions(Zone* z, Match match) {
+  uint32_t p = 0;
+  for (IndexBlock* b = z->index; b; b = b->next)
+    for (uint16_t k = 0; k < b->count; ++k) {
+      ++p;
+      if (match(b->offsets[k])) return p;
+    }
+  return 0;
+}
+
 // A block with room for one more entry, chaining a new one when all are full.
 IndexBlock* BlockWithRoom(Zone* z) {
   IndexBlock* last = nullptr;
@@ -610,10 +623,13 @@ bool ZoneSearchKey(TvInstanceRecord* inst, Zone* z, const Item& key, Item* value
   uint32_t hit = 0;
   try {
     if (!z->sorted) {
-      for (uint32_t p = 1; p <= count && !hit; ++p) {
+      hit = ScanPositions(z, [&](uint32_t offset) {
+        const uint8_t* rec;
+        uint32_t total;
         Item k;
-        if (keyAt(p, &k) && CompareItems(k, key, false) == 0) hit = p;
-      }
+        return LoadRecord(z, offset, scratch, &rec, &total) &&
+               ParseRecord(rec, total, &k, nullptr) && CompareItems(k, key, false) == 0;
+      });
     } else {
       // Ascending for an order other than 0, descending for 0.
       const int dir = z->sortOrder != 0 ? 1 : -1;
@@ -658,20 +674,16 @@ bool ZoneSearchKey(TvInstanceRecord* inst, Zone* z, const Item& key, Item* value
 
 int32_t ZoneSearchValue(TvInstanceRecord*, Zone* z, const Item& value) {
   std::vector<uint8_t> scratch;
-  const uint32_t count = z->Count();
   try {
-    for (uint32_t p = 1; p <= count; ++p) {
-      const uint32_t* slot = Slot(z, p);
+    uint32_t p = ScanPositions(z, [&](uint32_t offset) {
       const uint8_t* rec;
       uint32_t total;
       Item v;
-      if (!slot || !LoadRecord(z, *slot, scratch, &rec, &total) ||
-          !ParseRecord(rec, total, nullptr, &v))
-        continue;
-      if (v.tag == value.tag && v.size == value.size &&
-          (v.size == 0 || std::memcmp(v.data, value.data, v.size) == 0))
-        return static_cast<int32_t>(p);
-    }
+      return LoadRecord(z, offset, scratch, &rec, &total) && ParseRecord(rec, total, nullptr, &v) &&
+             v.tag == value.tag && v.size == value.size &&
+             (v.size == 0 || std::memcmp(v.data, value.data, v.size) == 0);
+    });
+    if (p) return static_cast<int32_t>(p);
   } catch (const std::bad_alloc&) {
   }
   return -1;

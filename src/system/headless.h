@@ -37,6 +37,10 @@ tv_addr_t DropFiles(DeskWnd window, const std::vector<std::string>& files);
 // any of them asked for the background to be erased.
 int Invalidations(DeskWnd window, bool* erase = nullptr);
 
+// The character a key gives on the desktop's keyboard (a US layout), with or
+// without Shift; 0 when none.
+char KeyCharacter(uint32_t virtualKey, bool shift);
+
 // A cursor made from masks: its hot spot and masks as created; false for a
 // system cursor or a handle that is no cursor.
 struct CursorImage {

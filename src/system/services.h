@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "system/desktop.h"
+#include "system/keystrokes.h"
 
 namespace tvstd::sys {
 
@@ -186,6 +187,19 @@ bool GetCursorPos(DeskPoint* point);
 bool SetCursorPos(int32_t x, int32_t y);
 // The window rectangle that holds a client rectangle for this style.
 bool AdjustWindowRect(DeskRect* rect, uint32_t style, bool menu);
+
+// ---------------------------------------------------------------------------
+// Keystroke playback.
+// The current layout's key for a character: virtual key in the low byte,
+// shift state in the high byte; -1 when no key produces it.
+int16_t CharToKey(unsigned char c);
+// Brings a window to the foreground and gives it the focus.
+void BringToFront(DeskWnd window);
+// Feeds the events to the system as typed input while the calling thread
+// keeps dispatching its messages; false when the input cannot be fed.
+bool PlayKeys(const std::vector<keys::KeyEvent>& events, tv_addr_t hostInstance);
+// The journal-playback hook's work (the export lJournalPlaybackProc).
+TvLResult JournalHook(int code, TvWParam w, TvLParam l);
 
 // ---------------------------------------------------------------------------
 // The colour chooser: true when the user confirmed; colour receives the choice.

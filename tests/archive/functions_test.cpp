@@ -120,7 +120,10 @@ TEST_F(FunctionsTest, CodesAreResultsOrRaisedErrors) {
   CallFrame ro(1, TV_R_LONG);
   ro.Str("r").Str(dir("t.arc")).Int(0);
   ASSERT_EQ(Call(ro, ZIP_bzipOuvre), 1);
-  EXPECT_EQ(ro.Long(), 3);  // the lock of the open archive keeps the magic from being read
+  // The lock of the open archive keeps the magic from being read.
+  if (LocksAreEnforced(dir("probe"))) {
+    EXPECT_EQ(ro.Long(), 3);
+  }
 }
 
 TEST_F(FunctionsTest, TextResults) {

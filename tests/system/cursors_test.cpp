@@ -207,8 +207,8 @@ TEST_F(Cursors, DestroyRestoresTheWindowAndReleaseUndoesTheRest) {
   CursorModuleRelease(&inst_);
   EXPECT_EQ(DeskGetWindowProc(kept), Original);
   EXPECT_EQ(DeskGetProp(kept, cursors::kInfoProperty), 0u);
-  EXPECT_EQ(inst_.cursorList, 0u);
-  EXPECT_EQ(inst_.cursorBlocks, 0u);
+  EXPECT_EQ(tv_addr_t{inst_.cursorList}, 0u);
+  EXPECT_EQ(tv_addr_t{inst_.cursorBlocks}, 0u);
   ASSERT_TRUE(CursorModuleCreate(&inst_));  // for TearDown
 }
 

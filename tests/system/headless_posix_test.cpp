@@ -211,6 +211,36 @@ TEST_F(Headless, CopyingTheScreenTakesItWholeAndInvalidatesTheActiveWindow) {
 }
 
 // ---------------------------------------------------------------------------
+// Keystroke playback: the keys go to the focus window as typed input.
+
+std::string g_typed;
+std::vector<uint32_t> g_keys;
+
+TvLResult TVSTD_CALL Typist(tv_addr_t w, uint32_t m, TvWParam wp, TvLParam lp) {
+  if (m == kWmChar) g_typed += static_cast<char>(wp);
+  if (m == kWmKeyDown || m == kWmSysKeyDown) g_keys.push_back(static_cast<uint32_t>(wp));
+  return DeskDefWindowProc(w, m, wp, lp);
+}
+
+TEST_F(Headless, PlayedKeysReachTheTargetWindowAsTypedInput) {
+  g_typed.clear();
+  g_keys.clear();
+  DeskWnd other = Make();
+  DeskCreateParams p;
+  p.style = kWsPopup | kWsVisible;
+  p.proc = Typist;
+  DeskWnd editor = DeskCreateWindow(p);
+  DeskSetFocus(other);
+  Frame f(2);
+  ASSERT_EQ(f.Str("Ab+(cd)!{ENTER}\xE9").Handle(editor).Call(TCH_bEnvoieTouche), 1);
+  EXPECT_EQ(f.Short(), 1);
+  EXPECT_EQ(DeskGetFocus(), editor);
+  EXPECT_EQ(g_typed, "AbCD!\r\xE9");
+  EXPECT_EQ(g_keys.front(), 16u);
+  EXPECT_EQ(sys::KeyState(16, true), 0);  // every key let go again
+}
+
+// ---------------------------------------------------------------------------
 // Processes: a program of a name nobody else uses, started by the test.
 
 class Processes : public Headless {
