@@ -27,7 +27,7 @@ void CommonScans(uint8_t* scan) {
   for (const S& s : kScans) scan[s.vk] = s.code;
   for (int f = 0; f < 10; ++f) scan[112 + f] = static_cast<uint8_t>(59 + f);  // F1 to F10
   for (int d = 1; d <= 9; ++d) scan['0' + d] = static_cast<uint8_t>(1 + d);
-  scan['0'] = 11;
+  scan[0x30] = 11;  // the 0 key
 }
 
 void LetterScans(uint8_t* scan, const char* rows[3], const uint8_t starts[3]) {
@@ -45,7 +45,7 @@ void Controls(int16_t* charKey) {
   charKey[13] = K(13);
   charKey[10] = K(13, kControl);
   charKey[27] = K(27);
-  charKey[' '] = K(32);
+  charKey[0x20] = K(32);  // space
 }
 
 Layout MakeUs() {
@@ -116,8 +116,8 @@ Layout MakeFr() {
     l.charKey[o.shifted] = K(o.vk, kShift);
     l.scan[o.vk] = o.scan;
   }
-  l.charKey['}'] = K(0xBB, kControl | kAlt);
-  l.charKey[']'] = K(0xDB, kControl | kAlt);
+  l.charKey[0x7D] = K(0xBB, kControl | kAlt);  // right brace
+  l.charKey[0x5D] = K(0xDB, kControl | kAlt);  // right bracket
   CommonScans(l.scan);
   const char* rows[3] = {"AZERTYUIOP", "QSDFGHJKLM", "WXCVBN"};
   const uint8_t starts[3] = {16, 30, 44};

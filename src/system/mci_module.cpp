@@ -3,7 +3,12 @@
 
 namespace tvstd {
 
-bool MciModuleCreate(TvInstanceRecord*) { return true; }
+// The last error and result text start empty for every instance.
+bool MciModuleCreate(TvInstanceRecord* inst) {
+  inst->mciError = 0;
+  inst->mciResult[0] = '\0';
+  return true;
+}
 void MciModuleRelease(TvInstanceRecord*) {}
 
 }  // namespace tvstd
