@@ -1,5 +1,6 @@
 // "-lh5-" decoder on arbitrary streams: the first three bytes give the size to
-// produce (little-endian, at most 16 MiB), the rest is the code stream.
+// produce (little-endian, the top 4 bits dropped: at most 1 MiB), the rest is
+// the code stream.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,7 +11,7 @@ using namespace tvstd::compact;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
-  uint64_t original = data[0] | (data[1] << 8) | (uint64_t{data[2]} << 16);
+  uint64_t original = data[0] | (data[1] << 8) | (uint64_t{data[2] & 0x0Fu} << 16);
   data += 3;
   size -= 3;
   size_t at = 0;

@@ -1,5 +1,5 @@
-// The "-lh5-" encoder on arbitrary data, greedy and lazy: the decoder must
-// give the input back.
+// The "-lh5-" encoder on arbitrary data with each of its parses: the decoder
+// must give the input back.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -10,10 +10,12 @@
 using namespace tvstd::compact;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  for (bool lazy : {true, false}) {
+  for (int parse = 0; parse < 3; ++parse) {
     Lh5EncoderOptions opt;
-    opt.lazy = lazy;
-    opt.splitBlocks = lazy;
+    opt.optimal = parse == 1;
+    opt.lazy = parse == 0;
+    opt.niceLength = parse == 1 ? 32 : 128;
+    opt.splitBlocks = parse != 2;
     opt.segmentSymbols = 256;  // many blocks even for small inputs
     size_t at = 0;
     PullFn pull = [&](uint8_t* b, size_t cap) -> long {

@@ -1,6 +1,7 @@
 // The text form of encrypted data is outside input: decoding never fails on any
 // bytes, and encoding what was decoded and decoding again gives the same bytes.
 // The ciphers round-trip whatever the input.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string encoded = EncodeText(bytes.data(), bytes.size());
   if (DecodeText(encoded) != bytes) abort();
   if (size > 1) {
-    const std::string password(reinterpret_cast<const char*>(data), size % 17 + 1);
+    const std::string password(reinterpret_cast<const char*>(data), std::min(size, size % 17 + 1));
     for (int algorithm : {1, 2}) {
       auto cipher = CreateCipher(algorithm);
       if (password.find('\0') != std::string::npos || !cipher->InitPassword(password.c_str()))

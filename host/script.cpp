@@ -1,9 +1,9 @@
 #include "script.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <memory>
 
 #include "text.h"
 
@@ -11,8 +11,6 @@ namespace tvhost {
 
 // ---------------------------------------------------------------------------
 // Tokens
-
-namespace {
 
 enum class Tok { Int, Real, String, Ident, LParen, RParen, Comma, Plus, Minus, Assign, Semi, End };
 
@@ -22,6 +20,8 @@ struct Token {
   int64_t i = 0;
   double r = 0;
 };
+
+namespace {
 
 bool IsIdentStart(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c >= 0x80;
@@ -177,10 +177,9 @@ bool IsKeyword(const std::string& folded, bool* value) {
 
 struct Node {
   enum Kind { Literal, Name, Call, Add, Negate } kind = Literal;
-  Value value;            // Literal
-  bool constant = false;  // Literal: written in the script or a table constant
-  std::string name;       // Name, Call: as written
-  size_t function = 0;    // Call: index in the function table
+  Value value;          // Literal
+  std::string name;     // Name, Call: as written
+  size_t function = 0;  // Call: index in the function table
   std::vector<Node> args;
 };
 
@@ -270,14 +269,12 @@ class Parser {
     switch (t.kind) {
       case Tok::Int:
         out->kind = Node::Literal;
-        out->constant = true;
         out->value.kind = Value::Int;
         out->value.i = t.i;
         ++pos_;
         return true;
       case Tok::Real:
         out->kind = Node::Literal;
-        out->constant = true;
         out->value.kind = Value::Real;
         out->value.r = t.r;
         out->value.literal = t.text;
@@ -285,7 +282,6 @@ class Parser {
         return true;
       case Tok::String:
         out->kind = Node::Literal;
-        out->constant = true;
         out->value.kind = Value::String;
         out->value.s = t.text;
         ++pos_;
@@ -307,7 +303,6 @@ class Parser {
         bool b;
         if (IsKeyword(FoldName(name), &b)) {
           out->kind = Node::Literal;
-          out->constant = true;
           out->value.kind = Value::Bool;
           out->value.i = b;
           return true;

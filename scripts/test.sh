@@ -22,14 +22,18 @@ for f in build/fuzz/fuzz/*_fuzz; do
   [ -x "$f" ] || continue
   name=$(basename "$f" _fuzz)
   work=$(mktemp -d)
-  for corpus in "tests/fixtures/${name%%_*}/corpus/$name" "tests/fixtures/$name/corpus" \
-                "tests/fixtures/${name%%_*}/corpus"; do
+  for corpus in "tests/fixtures/${name%%_*}/corpus/$name" "tests/fixtures/${name%%_*}/corpus/${name#*_}" \
+                "tests/fixtures/$name/corpus" "tests/fixtures/${name%%_*}/corpus"; do
     if [ -d "$corpus" ]; then
       find "$corpus" -maxdepth 1 -type f -exec cp {} "$work/" \;
       break
     fi
   done
-  run "$f" -max_total_time="${FUZZ_SECONDS:-10}" -rss_limit_mb=2048 "$work"
+  # A fixed seed and run count keep CI repeatable; FUZZ_RUNS=0 with FUZZ_SECONDS
+  # fuzzes for a while by hand. Findings are kept in build/fuzz/findings.
+  mkdir -p build/fuzz/findings
+  run "$f" -seed=1 -runs="${FUZZ_RUNS:-20000}" -max_total_time="${FUZZ_SECONDS:-60}" \
+    -rss_limit_mb=2048 -artifact_prefix=build/fuzz/findings/"$name"- "$work"
   rm -rf "$work"
 done
 exit $status

@@ -17,14 +17,7 @@ constexpr int kTSpecial = 3;    // after this many code-length lengths, a 2-bit 
 constexpr size_t kInBuffer = 16000;
 constexpr size_t kOutBuffer = 16000;
 
-unsigned BitLength(uint32_t v) {
-  unsigned n = 0;
-  while (v) {
-    ++n;
-    v >>= 1;
-  }
-  return n;
-}
+unsigned BitLength(uint32_t v) { return v ? 32u - static_cast<unsigned>(__builtin_clz(v)) : 0u; }
 
 // ---------------------------------------------------------------------------
 // Decoding
@@ -640,19 +633,23 @@ class BlockBuilder {
   uint64_t blockCost_ = 0;
 };
 
+constexpr unsigned kOptimalWindow = 4096;  // positions per optimal-parse run
+
 // Sliding input with hash chains over absolute positions.
 class MatchFinder {
  public:
   static constexpr unsigned kHashBits = 15;
+  static constexpr unsigned kHash3Bits = 12;
   static constexpr unsigned kPrevSize = 2 * kLh5Window;
   static constexpr size_t kStep = 1u << 16;  // bytes read ahead beyond the window
-  static constexpr size_t kLook = 2 * kLh5MaxMatch + 8;
+  static constexpr size_t kLook = kOptimalWindow + 2 * kLh5MaxMatch + 8;
 
   explicit MatchFinder(const PullFn& source)
       : source_(source),
         buf_(kLh5Window + kStep + kLook + 8),
         head_(1u << kHashBits),
-        prev_(kPrevSize) {}
+        prev_(kPrevSize),
+        head3_(1u << kHash3Bits) {}
 
   // Keeps at least kLook bytes ahead of `pos` (or everything up to the end).
   bool Fill(uint64_t pos) {
@@ -683,37 +680,54 @@ class MatchFinder {
   uint8_t At(uint64_t pos) const { return buf_[static_cast<size_t>(pos - base_)]; }
 
   // Inserts every position below `pos` not yet inserted.
+  // Chains link positions of the same 4-byte hash; a separate table keeps
+  // the latest position of each 3-byte hash for the shortest matches.
   void InsertTo(uint64_t pos) {
-    uint64_t limit = std::min<uint64_t>(pos, end_ >= 2 ? end_ - 2 : 0);
+    uint64_t limit = std::min<uint64_t>(pos, end_ >= 3 ? end_ - 3 : 0);
     for (; inserted_ < limit; ++inserted_) {
-      uint32_t h = Hash(inserted_);
+      const uint8_t* p = buf_.data() + (inserted_ - base_);
+      uint32_t h = Hash4(p);
       prev_[inserted_ & (kPrevSize - 1)] = head_[h];
       head_[h] = static_cast<uint32_t>(inserted_ + 1);
+      head3_[Hash3(p)] = static_cast<uint32_t>(inserted_ + 1);
     }
     if (inserted_ < pos) inserted_ = pos;
   }
 
-  // Longest match for `pos` among the inserted positions (nearest first, so
-  // a longer one must beat it strictly).
-  unsigned Find(uint64_t pos, unsigned depth, unsigned* dist) const {
+  // Walks the chain of `pos` nearest first and calls record(length, dist)
+  // for each match longer than every nearer one; stops at `nice` bytes.
+  template <typename Record>
+  unsigned Walk(uint64_t pos, unsigned depth, unsigned nice, Record&& record) const {
     if (end_ - pos < kLh5MinMatch) return 0;
     unsigned maxLen = static_cast<unsigned>(std::min<uint64_t>(kLh5MaxMatch, end_ - pos));
+    nice = std::min(nice, maxLen);
     const uint8_t* cur = buf_.data() + (pos - base_);
-    uint32_t cand = head_[Hash(pos)];
     unsigned best = kLh5MinMatch - 1;
+    if (uint32_t near = head3_[Hash3(cur)]) {
+      uint64_t c = near - 1;
+      if (c < pos && pos - c <= kLh5Window && c >= base_) {
+        const uint8_t* m = buf_.data() + (c - base_);
+        if (m[0] == cur[0] && m[1] == cur[1] && m[2] == cur[2]) {
+          best = MatchLength(m, cur, maxLen);
+          record(best, static_cast<unsigned>(pos - c));
+          if (best >= nice) return best;
+        }
+      }
+    }
+    if (maxLen < 4) return best >= kLh5MinMatch ? best : 0;
+    uint32_t cand = head_[Hash4(cur)];
     // The chain may hold stale entries from earlier data; absolute positions
-    // only grow along it, so the first one out of the window ends the walk.
+    // only shrink along it, so the first one out of the window ends the walk.
     while (cand && depth--) {
       uint64_t c = cand - 1;
       if (c >= pos || pos - c > kLh5Window || c < base_) break;
       const uint8_t* m = buf_.data() + (c - base_);
       if (m[best] == cur[best] && m[0] == cur[0] && m[1] == cur[1]) {
-        unsigned l = 2;
-        while (l < maxLen && m[l] == cur[l]) ++l;
+        unsigned l = MatchLength(m, cur, maxLen);
         if (l > best) {
           best = l;
-          *dist = static_cast<unsigned>(pos - c);
-          if (l >= maxLen) break;
+          record(l, static_cast<unsigned>(pos - c));
+          if (l >= nice) break;
         }
       }
       uint32_t nx = prev_[c & (kPrevSize - 1)];
@@ -723,16 +737,40 @@ class MatchFinder {
     return best >= kLh5MinMatch ? best : 0;
   }
 
+  // Longest match for `pos` among the inserted positions (nearest first, so
+  // a longer one must beat it strictly).
+  unsigned Find(uint64_t pos, unsigned depth, unsigned* dist) const {
+    return Walk(pos, depth, kLh5MaxMatch, [&](unsigned, unsigned d) { *dist = d; });
+  }
+
  private:
-  uint32_t Hash(uint64_t pos) const {
-    const uint8_t* p = buf_.data() + (pos - base_);
-    uint32_t v = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+  static unsigned MatchLength(const uint8_t* a, const uint8_t* b, unsigned maxLen) {
+    // The buffer has slack behind its data, so 8-byte reads stay inside it.
+    unsigned l = 0;
+    while (l < maxLen) {
+      uint64_t x, y;
+      std::memcpy(&x, a + l, 8);
+      std::memcpy(&y, b + l, 8);
+      if (uint64_t d = x ^ y)
+        return std::min(maxLen, l + static_cast<unsigned>(__builtin_ctzll(d)) / 8);
+      l += 8;
+    }
+    return maxLen;
+  }
+
+  static uint32_t Hash4(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
     return (v * 2654435761u) >> (32 - kHashBits);
+  }
+  static uint32_t Hash3(const uint8_t* p) {
+    uint32_t v = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+    return (v * 2654435761u) >> (32 - kHash3Bits);
   }
 
   const PullFn& source_;
   std::vector<uint8_t> buf_;
-  std::vector<uint32_t> head_, prev_;
+  std::vector<uint32_t> head_, prev_, head3_;
   uint64_t base_ = 0, end_ = 0, inserted_ = 0;
   bool eof_ = false;
 };
@@ -744,9 +782,230 @@ bool Worthwhile(unsigned length, unsigned dist) {
   return true;
 }
 
-// Rough value of a match in bits saved, to compare candidates.
-int Gain(unsigned length, unsigned dist) {
-  return static_cast<int>(length * 4) - static_cast<int>(BitLength(dist));
+// Bit prices of symbols for the optimal parse, from the code lengths the
+// recent symbols would get.
+struct Prices {
+  uint32_t lit[256];
+  uint32_t len[kLh5MaxMatch + 1];
+  uint32_t pos[kLh5NP];
+
+  void Init() {
+    for (auto& x : lit) x = 8;
+    for (unsigned l = kLh5MinMatch; l <= kLh5MaxMatch; ++l) len[l] = l < 8 ? 5 : l < 32 ? 8 : 11;
+    for (unsigned j = 0; j < kLh5NP; ++j) pos[j] = 3 + (j > 1 ? j - 1 : 0);
+  }
+  void FromCounts(const uint32_t* c, const uint32_t* p) {
+    uint32_t f[kLh5NC];
+    uint8_t l[kLh5NC];
+    for (unsigned i = 0; i < kLh5NC; ++i) f[i] = c[i] * 4 + 1;
+    MakeLengths(f, kLh5NC, l);
+    for (unsigned i = 0; i < 256; ++i) lit[i] = l[i];
+    for (unsigned k = kLh5MinMatch; k <= kLh5MaxMatch; ++k) len[k] = l[k + (256 - kLh5MinMatch)];
+    for (unsigned j = 0; j < kLh5NP; ++j) f[j] = p[j] * 4 + 1;
+    MakeLengths(f, kLh5NP, l);
+    for (unsigned j = 0; j < kLh5NP; ++j) pos[j] = l[j] + (j > 1 ? j - 1 : 0);
+  }
+  uint32_t Dist(unsigned d) const { return pos[BitLength(d - 1)]; }
+};
+
+// Symbol counts of the parse so far, turned into prices now and then.
+class PriceModel {
+ public:
+  PriceModel() { prices_.Init(); }
+  void Literal(uint8_t b) {
+    ++c_[b];
+    Tick();
+  }
+  void Match(unsigned l, unsigned d) {
+    ++c_[l + (256 - kLh5MinMatch)];
+    ++p_[BitLength(d - 1)];
+    Tick();
+  }
+  const Prices& Get() const { return prices_; }
+  // Sixteenths of a bit: the mean literal price.
+  uint32_t MeanLiteral16() const { return meanLit16_; }
+
+ private:
+  void Tick() {
+    if (++since_ < 4096) return;
+    prices_.FromCounts(c_, p_);
+    uint64_t n = 0, bits = 0;
+    for (unsigned i = 0; i < 256; ++i) {
+      n += c_[i];
+      bits += uint64_t{c_[i]} * prices_.lit[i];
+    }
+    meanLit16_ = n ? static_cast<uint32_t>(bits * 16 / n) : 8 * 16;
+    for (auto& x : c_) x >>= 1;
+    for (auto& x : p_) x >>= 1;
+    since_ = 0;
+  }
+
+  Prices prices_;
+  uint32_t c_[kLh5NC] = {};
+  uint32_t p_[kLh5NP] = {};
+  uint32_t since_ = 0;
+  uint32_t meanLit16_ = 8 * 16;
+};
+
+// Lazy evaluation with prices: a match is taken unless one starting one or
+// two bytes later saves more bits than it.
+CodecStatus LazyParse(MatchFinder& mf, BlockBuilder& blocks, BitWriter& w,
+                      const Lh5EncoderOptions& options, uint64_t& pos) {
+  const unsigned depth = std::max(1u, options.chainDepth);
+  const unsigned nice = std::clamp(options.niceLength, kLh5MinMatch + 1, kLh5MaxMatch);
+  auto model = std::make_unique<PriceModel>();
+  // Bits saved (in sixteenths) against coding the bytes as literals; <= 0
+  // when the match does not pay.
+  auto saving = [&](uint64_t at, unsigned l, unsigned d) -> int64_t {
+    const Prices& pr = model->Get();
+    int64_t lits;
+    if (l <= 6) {
+      lits = 0;
+      for (unsigned k = 0; k < l; ++k) lits += pr.lit[mf.At(at + k)] * 16;
+    } else {
+      lits = int64_t{model->MeanLiteral16()} * l;
+    }
+    return lits - int64_t{pr.len[l] + pr.Dist(d)} * 16;
+  };
+  auto find = [&](uint64_t at, unsigned* dist, int64_t* save) -> unsigned {
+    mf.InsertTo(at);
+    unsigned l = mf.Walk(at, depth, nice, [&](unsigned, unsigned d) { *dist = d; });
+    if (!l) return 0;
+    *save = saving(at, l, *dist);
+    return *save > 0 ? l : 0;
+  };
+  auto literal = [&](uint64_t at) {
+    uint8_t b = mf.At(at);
+    blocks.Literal(b);
+    model->Literal(b);
+  };
+  while (true) {
+    if (!mf.Fill(pos)) return CodecStatus::kSourceFailed;
+    if (w.Failed()) return CodecStatus::kSinkFailed;
+    if (pos >= mf.End()) return CodecStatus::kOk;
+    unsigned dist = 0;
+    int64_t save = 0;
+    unsigned length = find(pos, &dist, &save);
+    if (!length) {
+      literal(pos++);
+      continue;
+    }
+    while (length < nice && pos + 3 < mf.End()) {
+      unsigned d1 = 0, d2 = 0;
+      int64_t s1 = 0, s2 = 0;
+      unsigned l1 = find(pos + 1, &d1, &s1);
+      if (l1 && s1 > save + 16) {
+        literal(pos++);
+        length = l1, dist = d1, save = s1;
+        continue;
+      }
+      unsigned l2 = find(pos + 2, &d2, &s2);
+      if (l2 && s2 > save + 32 && (!l1 || s2 > s1 + 16)) {
+        literal(pos++);
+        literal(pos++);
+        length = l2, dist = d2, save = s2;
+        continue;
+      }
+      break;
+    }
+    blocks.Match(length, dist);
+    model->Match(length, dist);
+    pos += length;
+  }
+}
+
+CodecStatus OptimalParse(MatchFinder& mf, BlockBuilder& blocks, BitWriter& w,
+                         const Lh5EncoderOptions& options, uint64_t& pos) {
+  constexpr uint32_t kInf = 0xFFFFFFFFu;
+  const unsigned depth = std::max(1u, options.chainDepth);
+  const unsigned nice = std::clamp(options.niceLength, kLh5MinMatch + 1, kLh5MaxMatch);
+  const size_t span = kOptimalWindow + kLh5MaxMatch + 1;
+  struct Node {
+    uint32_t cost;
+    uint16_t len;  // step that reaches this position: 1 literal, else a match length
+    uint16_t dist;
+  };
+  std::vector<Node> node(span);
+  std::vector<uint32_t> path;
+  path.reserve(kOptimalWindow);
+  struct Cand {
+    uint16_t len, dist;
+  } cands[kLh5MaxMatch];
+  auto prices = std::make_unique<Prices>();
+  prices->Init();
+  uint32_t cFreq[kLh5NC] = {}, pFreq[kLh5NP] = {};
+  uint32_t sinceUpdate = 0;
+
+  while (true) {
+    if (!mf.Fill(pos)) return CodecStatus::kSourceFailed;
+    if (w.Failed()) return CodecStatus::kSinkFailed;
+    if (pos >= mf.End()) return CodecStatus::kOk;
+    const unsigned width =
+        static_cast<unsigned>(std::min<uint64_t>(kOptimalWindow, mf.End() - pos));
+    for (size_t k = 0; k <= width + kLh5MaxMatch; ++k) node[k].cost = kInf;
+    node[0].cost = 0;
+    unsigned stopAt = width, longLen = 0, longDist = 0;
+    const Prices& pr = *prices;
+    for (unsigned i = 0; i < width; ++i) {
+      const uint64_t at = pos + i;
+      mf.InsertTo(at);
+      unsigned n = 0;
+      mf.Walk(at, depth, nice, [&](unsigned l, unsigned d) {
+        cands[n++] = {static_cast<uint16_t>(l), static_cast<uint16_t>(d)};
+      });
+      const uint32_t base = node[i].cost;
+      uint32_t c = base + pr.lit[mf.At(at)];
+      if (c < node[i + 1].cost) node[i + 1] = {c, 1, 0};
+      if (!n) continue;
+      if (cands[n - 1].len >= nice) {
+        stopAt = i;
+        longLen = cands[n - 1].len;
+        longDist = cands[n - 1].dist;
+        break;
+      }
+      unsigned prevLen = kLh5MinMatch - 1;
+      for (unsigned k = 0; k < n; ++k) {
+        const unsigned top = cands[k].len, d = cands[k].dist;
+        const uint32_t dc = base + pr.Dist(d);
+        Node* target = node.data() + i;
+        for (unsigned l = prevLen + 1; l <= top; ++l) {
+          uint32_t m = dc + pr.len[l];
+          if (m < target[l].cost)
+            target[l] = {m, static_cast<uint16_t>(l), static_cast<uint16_t>(d)};
+        }
+        prevLen = top;
+      }
+    }
+    path.clear();
+    for (unsigned k = stopAt; k > 0; k -= node[k].len) path.push_back(k);
+    for (size_t q = path.size(); q-- > 0;) {
+      unsigned k = path[q], l = node[k].len;
+      if (l == 1) {
+        uint8_t b = mf.At(pos + k - 1);
+        blocks.Literal(b);
+        ++cFreq[b];
+      } else {
+        blocks.Match(l, node[k].dist);
+        ++cFreq[l + (256 - kLh5MinMatch)];
+        ++pFreq[BitLength(node[k].dist - 1u)];
+      }
+    }
+    sinceUpdate += static_cast<uint32_t>(path.size());
+    pos += stopAt;
+    if (longLen) {
+      blocks.Match(longLen, longDist);
+      ++cFreq[longLen + (256 - kLh5MinMatch)];
+      ++pFreq[BitLength(longDist - 1u)];
+      ++sinceUpdate;
+      pos += longLen;
+    }
+    if (sinceUpdate >= 1024) {
+      prices->FromCounts(cFreq, pFreq);
+      for (auto& x : cFreq) x >>= 1;
+      for (auto& x : pFreq) x >>= 1;
+      sinceUpdate = 0;
+    }
+  }
 }
 
 }  // namespace
@@ -762,50 +1021,28 @@ CodecStatus Lh5Encode(const PullFn& source, const PushFn& sink, const Lh5Encoder
     if (consumed) *consumed = pos;
     return s;
   };
-  auto find = [&](uint64_t at, unsigned* dist) {
-    mf->InsertTo(at);
-    unsigned l = mf->Find(at, depth, dist);
-    return (l && Worthwhile(l, *dist)) ? l : 0u;
-  };
-
-  while (true) {
-    if (!mf->Fill(pos)) return finish(CodecStatus::kSourceFailed);
-    if (w->Failed()) return finish(CodecStatus::kSinkFailed);
-    if (pos >= mf->End()) break;
-    unsigned dist = 0;
-    unsigned length = find(pos, &dist);
-    if (!length) {
-      blocks.Literal(mf->At(pos));
-      ++pos;
-      continue;
-    }
-    if (options.lazy) {
-      // Look one and two bytes further while that promises more.
-      while (length < kLh5MaxMatch / 2 && pos + 2 < mf->End()) {
-        unsigned d1 = 0, l1 = find(pos + 1, &d1);
-        if (l1 && Gain(l1, d1) > Gain(length, dist) + 4) {
-          blocks.Literal(mf->At(pos));
-          ++pos;
-          length = l1;
-          dist = d1;
-          continue;
-        }
-        if (pos + 3 >= mf->End()) break;
-        unsigned d2 = 0, l2 = find(pos + 2, &d2);
-        if (l2 && Gain(l2, d2) > Gain(length, dist) + 7 &&
-            (!l1 || Gain(l2, d2) > Gain(l1, d1) + 3)) {
-          blocks.Literal(mf->At(pos));
-          blocks.Literal(mf->At(pos + 1));
-          pos += 2;
-          length = l2;
-          dist = d2;
-          continue;
-        }
-        break;
+  if (options.optimal) {
+    CodecStatus st = OptimalParse(*mf, blocks, *w, options, pos);
+    if (st != CodecStatus::kOk) return finish(st);
+  } else if (options.lazy) {
+    CodecStatus st = LazyParse(*mf, blocks, *w, options, pos);
+    if (st != CodecStatus::kOk) return finish(st);
+  } else {
+    // The baseline: the longest match wherever one is worth taking.
+    while (true) {
+      if (!mf->Fill(pos)) return finish(CodecStatus::kSourceFailed);
+      if (w->Failed()) return finish(CodecStatus::kSinkFailed);
+      if (pos >= mf->End()) break;
+      mf->InsertTo(pos);
+      unsigned dist = 0, length = mf->Find(pos, depth, &dist);
+      if (length && Worthwhile(length, dist)) {
+        blocks.Match(length, dist);
+        pos += length;
+      } else {
+        blocks.Literal(mf->At(pos));
+        ++pos;
       }
     }
-    blocks.Match(length, dist);
-    pos += length;
   }
   blocks.Finish();
   if (!w->Finish()) return finish(CodecStatus::kSinkFailed);

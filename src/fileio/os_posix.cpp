@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "fileio/os.h"
+#include "frame/cp1252.h"
 
 namespace tvstd::fsos {
 namespace {
@@ -132,7 +133,7 @@ std::string WindowsOfNative(const std::string& native, const DriveMap& m, int pr
     }
   }
   if (best < 0) return std::string();
-  std::string rest = native.substr(bestLength);
+  std::string rest = util::Utf8ToCp1252(native.substr(bestLength));
   std::string out(1, static_cast<char>('A' + best));
   out += ':';
   out += rest.empty() ? std::string("\\") : Backslashed(rest);
@@ -177,7 +178,7 @@ uint32_t CurrentDirOf(int drive, const DriveMap& m, std::string* out) {
     bool under = root == "/" || (native.compare(0, root.size(), root) == 0 &&
                                  (native.size() == root.size() || native[root.size()] == '/'));
     if (under) {
-      std::string rest = root == "/" ? native : native.substr(root.size());
+      std::string rest = util::Utf8ToCp1252(root == "/" ? native : native.substr(root.size()));
       *out = std::string(1, static_cast<char>('A' + drive - 1)) + ":" +
              (rest.empty() ? std::string("\\") : Backslashed(rest));
       return kErrNone;
@@ -256,6 +257,8 @@ bool ToNative(const std::string& full, const DriveMap& m, std::string* out) {
     return false;
   }
   std::replace(rest.begin(), rest.end(), '\\', '/');
+  // Names reach the layer in the ANSI code page; the file system holds UTF-8.
+  rest = util::Cp1252ToUtf8(rest);
   std::string native = JoinNative(root, rest);
   struct stat st;
   if (rest.empty() || lstat(native.c_str(), &st) == 0) {
@@ -549,14 +552,15 @@ struct Search {
 
 uint32_t NextEntry(Search* s, FindData* out) {
   while (dirent* e = readdir(s->dir)) {
-    if (!MatchName(s->pattern, e->d_name)) continue;
+    const std::string name = util::Utf8ToCp1252(e->d_name);
+    if (!MatchName(s->pattern, name.c_str())) continue;
     std::string native = JoinNative(s->directory, e->d_name);
     struct stat st;
     if (stat(native.c_str(), &st) != 0 && lstat(native.c_str(), &st) != 0) continue;
     out->attributes = AttributesOf(st);
     out->lastWriteTime = ToFileTime(st.st_mtim);
     out->size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
-    out->name = e->d_name;
+    out->name = name;
     out->shortName.clear();
     return kErrNone;
   }

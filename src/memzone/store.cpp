@@ -67,20 +67,65 @@ std::vector<uint8_t> BuildRecord(const Item& key, const Item& value) {
   return r;
 }
 
-// The index slot of position p (1-based, within the count).
-uint32_t* Slot(Zone* z, uint32_t p) {
-  for (IndexBlock* b = z->index; b; b = b->next) {
-    if (p <= b->count) return &b->offsets[p - 1];
-    p -= b->count;
-  }
-  return nullptr;
+void ForgetBlockStarts(Zone* z) {
+  z->blockAt.clear();
+  z->blockFirst.clear();
 }
 
-// A block with room for one more entry, chaining a new one when all are full.
+bool LearnBlockStarts(Zone* z) {
+  try {
+    uint32_t first = 1;
+    for (IndexBlock* b = z->index; b; b = b->next) {
+      if (!b->count) continue;
+      z->blockAt.push_back(b);
+      z->blockFirst.push_back(first);
+      first += b->count;
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    ForgetBlockStarts(z);
+    return false;
+  }
+}
+
+// The index slot of position p (1-based, within the count). Walking the chain
+// for every lookup would make a browse or a series of searches cost the square
+// of the count, so the block is found in the table of block starts.
+uint32_t* Slot(Zone* z, uint32_t p) {
+  if (z->blockFirst.empty() && !LearnBlockStarts(z)) {
+    for (IndexBlock* b = z->index; b; b = b->next) {
+      if (p <= b->count) return p ? &b->offsets[p - 1] : nullptr;
+      p -= b->count;
+    }
+    return nullptr;
+  }
+  auto it = std::upper_bound(z->blockFirst.begin(), z->blockFirst.end(), p);
+  if (it == z->blockFirst.begin()) return nullptr;
+  const auto i = static_cast<size_t>(it - z->blockFirst.begin()) - 1;
+  const uint32_t k = p - z->blockFirst[i];
+  return k < z->blockAt[i]->count ? &z->blockAt[i]->offsets[k] : nullptr;
+}
+
+// The first position, in index order, whose record offset satisfies match;
+// 0 when none does.
+template <typename Match>
+uint32_t ScanPositions(Zone* z, Match match) {
+  uint32_t p = 0;
+  for (IndexBlock* b = z->index; b; b = b->next)
+    for (uint16_t k = 0; k < b->count; ++k) {
+      ++p;
+      if (match(b->offsets[k])) return p;
+    }
+  return 0;
+}
+
+// The first block with room for one more entry, chaining a new one when all
+// are full. The walk starts where the previous add found room: only a deletion
+// makes room in an earlier block, and it sends the next walk back to the start.
 IndexBlock* BlockWithRoom(Zone* z) {
   IndexBlock* last = nullptr;
-  for (IndexBlock* b = z->index; b; b = b->next) {
-    if (b->count < kIndexEntries) return b;
+  for (IndexBlock* b = z->roomFrom ? z->roomFrom : z->index; b; b = b->next) {
+    if (b->count < kIndexEntries) return z->roomFrom = b;
     last = b;
   }
   auto* fresh = static_cast<IndexBlock*>(std::calloc(1, sizeof(IndexBlock)));
@@ -89,19 +134,22 @@ IndexBlock* BlockWithRoom(Zone* z) {
     last->next = fresh;
   else
     z->index = fresh;
-  return fresh;
+  return z->roomFrom = fresh;
 }
 
 bool InFile(const Zone* z, uint32_t offset) { return offset >= z->areaSize; }
+
+// A record length L that a record can have (the smallest holds two empty items).
+bool PlausibleLength(uint32_t l) { return l >= kRecordOverhead - 4 && l <= kRecordMax - 4; }
 
 // The bytes of the record at offset: in the area directly, or read from the
 // spill file into scratch.
 bool LoadRecord(Zone* z, uint32_t offset, std::vector<uint8_t>& scratch, const uint8_t** rec,
                 uint32_t* total) {
   if (!InFile(z, offset)) {
-    if (offset + 4 > z->usedInArea) return false;
+    if (z->usedInArea < 4 || offset > z->usedInArea - 4) return false;
     uint32_t l = Load<uint32_t>(z->area + offset);
-    if (l + 4 > z->usedInArea - offset) return false;
+    if (!PlausibleLength(l) || l + 4 > z->usedInArea - offset) return false;
     *rec = z->area + offset;
     *total = l + 4;
     return true;
@@ -109,8 +157,8 @@ bool LoadRecord(Zone* z, uint32_t offset, std::vector<uint8_t>& scratch, const u
   if (z->spill == kNoSpill) return false;  // the file is gone
   uint32_t at = offset - z->areaSize;
   uint32_t l;
-  if (at + 4 > z->usedInFile || !SpillRead(z->spill, at, &l, 4)) return false;
-  if (l + 4 > z->usedInFile - at || l + 4 > kRecordMax) return false;
+  if (z->usedInFile < 4 || at > z->usedInFile - 4 || !SpillRead(z->spill, at, &l, 4)) return false;
+  if (!PlausibleLength(l) || l + 4 > z->usedInFile - at) return false;
   scratch.resize(l + 4);
   std::memcpy(scratch.data(), &l, 4);
   if (!SpillRead(z->spill, at + 4, scratch.data() + 4, l)) return false;
@@ -198,6 +246,7 @@ bool InRange(const Zone* z, int32_t p) { return p >= 1 && static_cast<uint32_t>(
 
 // The leading decimal number of a text (0 if none).
 double LeadingNumber(const Item& it) {
+  if (!it.data || it.size == 0) return 0;
   const char* s = reinterpret_cast<const char*>(it.data);
   const char* end = s + it.size;
   const char* nul = static_cast<const char*>(std::memchr(s, '\0', it.size));
@@ -301,9 +350,9 @@ class SpillKeyCache {
     uint32_t at = 0;
     while (at < z->usedInFile) {
       uint32_t l;
-      if (at + 4 > z->usedInFile || !SpillRead(z->spill, at, &l, 4)) return false;
+      if (z->usedInFile - at < 4 || !SpillRead(z->spill, at, &l, 4)) return false;
+      if (!PlausibleLength(l) || l + 4 > z->usedInFile - at) return false;
       uint32_t total = l + 4;
-      if (total > z->usedInFile - at || total < kRecordOverhead) return false;
       // Read ahead a chunk of whole records at once.
       uint32_t want = std::min(std::max(total, kChunk), z->usedInFile - at);
       buf.resize(want);
@@ -311,6 +360,7 @@ class SpillKeyCache {
       uint32_t pos = 0;
       while (pos + 4 <= want) {
         uint32_t rl = Load<uint32_t>(buf.data() + pos);
+        if (!PlausibleLength(rl)) return false;
         uint32_t rt = rl + 4;
         if (rt > want - pos) break;
         Item key;
@@ -490,6 +540,7 @@ bool ZoneAdd(TvInstanceRecord* inst, Zone* z, const Item& key, const Item& value
     uint32_t offset;
     if (!StoreRecord(inst, z, rec, &offset)) return false;
     block->offsets[block->count++] = offset;
+    ForgetBlockStarts(z);
     if (InFile(z, offset))
       ++z->countInFile;
     else
@@ -548,6 +599,8 @@ bool ZoneDeleteAt(TvInstanceRecord*, Zone* z, int32_t p) {
     std::memmove(&b->offsets[left - 1], &b->offsets[left], (b->count - left) * sizeof(uint32_t));
     --b->count;
     b->offsets[b->count] = 0;
+    ForgetBlockStarts(z);
+    z->roomFrom = nullptr;
     if (InFile(z, offset))
       --z->countInFile;
     else
@@ -606,10 +659,13 @@ bool ZoneSearchKey(TvInstanceRecord* inst, Zone* z, const Item& key, Item* value
   uint32_t hit = 0;
   try {
     if (!z->sorted) {
-      for (uint32_t p = 1; p <= count && !hit; ++p) {
+      hit = ScanPositions(z, [&](uint32_t offset) {
+        const uint8_t* rec;
+        uint32_t total;
         Item k;
-        if (keyAt(p, &k) && CompareItems(k, key, false) == 0) hit = p;
-      }
+        return LoadRecord(z, offset, scratch, &rec, &total) &&
+               ParseRecord(rec, total, &k, nullptr) && CompareItems(k, key, false) == 0;
+      });
     } else {
       // Ascending for an order other than 0, descending for 0.
       const int dir = z->sortOrder != 0 ? 1 : -1;
@@ -654,20 +710,16 @@ bool ZoneSearchKey(TvInstanceRecord* inst, Zone* z, const Item& key, Item* value
 
 int32_t ZoneSearchValue(TvInstanceRecord*, Zone* z, const Item& value) {
   std::vector<uint8_t> scratch;
-  const uint32_t count = z->Count();
   try {
-    for (uint32_t p = 1; p <= count; ++p) {
-      const uint32_t* slot = Slot(z, p);
+    uint32_t p = ScanPositions(z, [&](uint32_t offset) {
       const uint8_t* rec;
       uint32_t total;
       Item v;
-      if (!slot || !LoadRecord(z, *slot, scratch, &rec, &total) ||
-          !ParseRecord(rec, total, nullptr, &v))
-        continue;
-      if (v.tag == value.tag && v.size == value.size &&
-          (v.size == 0 || std::memcmp(v.data, value.data, v.size) == 0))
-        return static_cast<int32_t>(p);
-    }
+      return LoadRecord(z, offset, scratch, &rec, &total) && ParseRecord(rec, total, nullptr, &v) &&
+             v.tag == value.tag && v.size == value.size &&
+             (v.size == 0 || std::memcmp(v.data, value.data, v.size) == 0);
+    });
+    if (p) return static_cast<int32_t>(p);
   } catch (const std::bad_alloc&) {
   }
   return -1;
@@ -729,7 +781,8 @@ int ZoneSort(TvInstanceRecord*, Zone* z, int32_t order, bool numeric) {
     } else {
       std::vector<uint32_t> offsets = AllOffsets(z);
       SpillKeyCache cache;
-      if (z->countInFile && !cache.Fill(z)) return 0;
+      if (z->usedInFile && z->spill != kNoSpill && !cache.Fill(z)) return 0;
+      std::vector<uint8_t> noScratch;  // area records are read in place
       std::vector<SortEntry> entries;
       entries.reserve(offsets.size());
       for (uint32_t off : offsets) {
@@ -737,8 +790,11 @@ int ZoneSort(TvInstanceRecord*, Zone* z, int32_t order, bool numeric) {
         if (InFile(z, off)) {
           if (!cache.Key(off - z->areaSize, &e.key)) return 0;
         } else {
-          uint32_t l = Load<uint32_t>(z->area + off);
-          if (!ParseRecord(z->area + off, l + 4, &e.key, nullptr)) return 0;
+          const uint8_t* rec;
+          uint32_t total;
+          if (!LoadRecord(z, off, noScratch, &rec, &total) ||
+              !ParseRecord(rec, total, &e.key, nullptr))
+            return 0;
         }
         entries.push_back(e);
       }

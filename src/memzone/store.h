@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tvstd/abi.h"
 
@@ -52,6 +53,13 @@ struct Zone {
   uint32_t areaSize = 0;
   uint32_t usedInArea = 0;
   IndexBlock* index = nullptr;
+  // The non-empty index blocks in chain order and the position (from 1) of
+  // each one's first entry; cleared whenever a block's count changes and
+  // rebuilt on the next lookup of a position.
+  std::vector<IndexBlock*> blockAt;
+  std::vector<uint32_t> blockFirst;
+  // Every block before this one is full (nullptr: start from the first).
+  IndexBlock* roomFrom = nullptr;
   intptr_t spill = kNoSpill;
   uint32_t usedInFile = 0;
   uint16_t growths = 0;

@@ -1,18 +1,35 @@
-// The cursor routines: loading and unloading cursors, giving a window its own
-// cursor, the cursor in use and the pointer position.
+// Exported routines of the mouse cursors, and the cursor window procedure.
 #include "frame/context.h"
+#include "frame/exports.h"
 #include "frame/routines.h"
-#include "system/cursor_lists.h"
+#include "system/cursors.h"
+#include "system/services.h"
 
 using namespace tvstd;
 
 namespace {
 
-// Cursors travel through the host as 32-bit longs.
-tv_addr_t CursorArg(const TvCallContext* ctx, int i) {
-  return static_cast<tv_addr_t>(static_cast<uint32_t>(CtxArgInt(ctx, i)));
+bool HasOverload(const TvCallContext* ctx, int count) {
+  return CtxOverload(ctx) >= 0 && CtxOverload(ctx) < count;
 }
-int32_t AsLong(tv_addr_t cursor) { return static_cast<int32_t>(static_cast<uint32_t>(cursor)); }
+
+// Cursor handles travel in 32-bit integers.
+tv_addr_t IntHandle(const TvCallContext* ctx, int i) {
+  return static_cast<uint32_t>(CtxArgInt(ctx, i));
+}
+
+int SetHandleLong(TvCallContext* ctx, tv_addr_t h) {
+  return CtxSetLong(ctx, static_cast<int32_t>(static_cast<uint32_t>(h)));
+}
+
+template <typename F>
+int Guarded(F&& body) {
+  try {
+    return body();
+  } catch (...) {
+    return 0;
+  }
+}
 
 }  // namespace
 
@@ -20,85 +37,74 @@ extern "C" {
 
 // CurseurPos / CursorPos
 int TVSTD_CALL CURS_bCurseurPos(TvCallContext* ctx) {
-  const int overload = CtxOverload(ctx);
-  if (overload < 0 || overload >= 3) return 0;
-  try {
-    const int mode = overload >= 1 ? CtxArgInt(ctx, 1) : 0;
-    const bool move = overload == 2;
-    const int32_t x = move ? CtxArgInt(ctx, 2) : 0;
-    const int32_t y = move ? CtxArgInt(ctx, 3) : 0;
-    return CtxSetLong(ctx, cursor::Position(mode, move, x, y));
-  } catch (...) {
-    return 0;
-  }
+  if (!HasOverload(ctx, 3)) return 0;
+  int mode = CtxOverload(ctx) >= 1 ? CtxArgInt(ctx, 1) : 0;
+  bool move = CtxOverload(ctx) == 2;
+  int32_t x = move ? CtxArgInt(ctx, 2) : 0;
+  int32_t y = move ? CtxArgInt(ctx, 3) : 0;
+  return CtxSetLong(ctx, cursors::Position(mode, move, x, y));
 }
 
 // CurseurCharge / CursorLoad
 int TVSTD_CALL CURS_bCurseurCharge(TvCallContext* ctx) {
-  const int overload = CtxOverload(ctx);
-  if (overload < 0 || overload >= 2) return 0;
-  try {
-    TvInstanceRecord* inst = CtxInstance(ctx);
-    if (!inst) return 0;
-    tv_addr_t c = overload == 0
-                      ? cursor::LoadNumber(inst, CtxArgInt(ctx, 1))
-                      : cursor::LoadFile(inst, CtxArgString(ctx, 1), CtxStringModule(ctx));
-    return CtxSetLong(ctx, AsLong(c));
-  } catch (...) {
-    return 0;
-  }
+  if (!HasOverload(ctx, 2)) return 0;
+  TvInstanceRecord* inst = CtxInstance(ctx);
+  if (!inst) return 0;
+  return Guarded([&] {
+    tv_addr_t cursor = CtxOverload(ctx) == 0
+                           ? cursors::LoadStandard(inst, CtxArgInt(ctx, 1))
+                           : cursors::LoadFile(inst, CtxArgString(ctx, 1), CtxStringModule(ctx));
+    return SetHandleLong(ctx, cursor);
+  });
 }
 
 // CurseurDecharge / CursorUnload
 int TVSTD_CALL CURS_bCurseurLibere(TvCallContext* ctx) {
-  if (CtxOverload(ctx) != 0) return 0;
-  try {
-    TvInstanceRecord* inst = CtxInstance(ctx);
-    if (!inst) return 0;
-    return CtxSetBool(ctx, cursor::Unload(inst, CursorArg(ctx, 1)) ? 1 : 0);
-  } catch (...) {
-    return 0;
-  }
+  if (!HasOverload(ctx, 1)) return 0;
+  TvInstanceRecord* inst = CtxInstance(ctx);
+  if (!inst) return 0;
+  return CtxSetBool(ctx, cursors::Unload(inst, IntHandle(ctx, 1)) ? 1 : 0);
 }
 
 // CurseurModifie / CursorModify
 int TVSTD_CALL CURS_bCurseurChange(TvCallContext* ctx) {
-  const int overload = CtxOverload(ctx);
-  if (overload < 0 || overload >= 2) return 0;
-  try {
-    TvInstanceRecord* inst = CtxInstance(ctx);
-    if (!inst) return 0;
-    const tv_addr_t c = CursorArg(ctx, 1);
-    if (overload == 0) return CtxSetLong(ctx, cursor::SetCurrentCursor(c));
-    return CtxSetLong(ctx, cursor::SetForWindow(inst, c, CtxArgHandle(ctx, 2)));
-  } catch (...) {
-    return 0;
+  if (!HasOverload(ctx, 2)) return 0;
+  TvInstanceRecord* inst = CtxInstance(ctx);
+  if (!inst) return 0;
+  tv_addr_t cursor = IntHandle(ctx, 1);
+  if (CtxOverload(ctx) == 0) {
+    sys::SetCursor(cursor);
+    return CtxSetLong(ctx, 1);
   }
+  return SetHandleLong(ctx, cursors::GiveWindow(inst, cursor, CtxArgHandle(ctx, 2)));
 }
 
 // CurseurEnCours / CursorInUse
 int TVSTD_CALL CURS_bCurseurIdentifiant(TvCallContext* ctx) {
-  const int overload = CtxOverload(ctx);
-  if (overload < 0 || overload >= 2) return 0;
-  try {
-    TvInstanceRecord* inst = CtxInstance(ctx);
-    if (!inst) return 0;
-    const DeskWnd window = overload == 1 ? CtxArgHandle(ctx, 1) : 0;
-    return CtxSetLong(ctx, AsLong(cursor::InUse(inst, window)));
-  } catch (...) {
+  if (!HasOverload(ctx, 2)) return 0;
+  TvInstanceRecord* inst = CtxInstance(ctx);
+  if (!inst) return 0;
+  DeskWnd window = CtxOverload(ctx) == 1 ? CtxArgHandle(ctx, 1) : 0;
+  return SetHandleLong(ctx, cursors::InUse(inst, window));
+}
+
+// The procedure of a window given its own cursor: it shows that cursor and
+// hands everything else to the procedure it replaced.
+TvLResult TVSTD_CALL lWndProc(tv_addr_t window, uint32_t message, TvWParam w, TvLParam l) {
+  auto* block =
+      reinterpret_cast<cursors::WindowBlock*>(DeskGetProp(window, cursors::kInfoProperty));
+  if (!block) return DeskDefWindowProc(window, message, w, l);
+  DeskWndProc former = block->former;
+  if (message == kWmDestroy) {
+    DeskSetWindowProc(window, former);
+    DeskRemoveProp(window, cursors::kInfoProperty);
+    return DeskCallWindowProc(former, window, message, w, l);
+  }
+  if (message == kWmSetCursor) {
+    sys::SetCursor(block->cursor);
     return 0;
   }
+  return DeskCallWindowProc(former, window, message, w, l);
 }
 
 }  // extern "C"
-
-#include "frame/exports.h"
-
-extern "C" TvLResult TVSTD_CALL lWndProc(tv_addr_t window, uint32_t message, TvWParam w,
-                                         TvLParam l) {
-  try {
-    return cursor::WindowProc(window, message, w, l);
-  } catch (...) {
-    return 0;
-  }
-}

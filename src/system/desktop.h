@@ -242,7 +242,8 @@ struct DeskMsg {
 };
 
 // Calls the window's procedure now and returns its answer (0 for a handle that
-// is not a window).
+// is not a window). The headless desktop runs the procedure on the calling
+// thread; Windows on the thread that owns the window.
 TvLResult DeskSendMessage(DeskWnd window, uint32_t message, TvWParam w, TvLParam l);
 // Queues the message for the thread that owns the window; window 0 queues it
 // for the calling thread itself.

@@ -547,18 +547,20 @@ DeskWnd DeskGetFocus() {
 
 DeskWnd DeskSetFocus(DeskWnd window) {
   Desktop& d = Desk();
-  DeskWnd old;
   DeskWnd top = 0;
   {
     std::lock_guard<std::mutex> g(d.lock);
     if (window && !Find(d, window)) return 0;
-    old = d.focus;
     if (window) top = TopLevelOf(d, window);
   }
+  // Activating the window's top-level window moves the focus first; the
+  // previous focus is the one after that.
   if (top && DeskGetActiveWindow() != top) DeskSetActiveWindow(top);
+  DeskWnd old;
   {
     std::lock_guard<std::mutex> g(d.lock);
     if (window && !Find(d, window)) return 0;  // destroyed while activating
+    old = d.focus;
     d.focus = window;
   }
   if (old && old != window) DeskSendMessage(old, kWmKillFocus, window, 0);
@@ -657,28 +659,11 @@ bool DeskPeekMessage(DeskMsg* msg, DeskWnd window, uint32_t first, uint32_t last
   return false;
 }
 
-namespace {
-
-// The character a key produces with no modifier held, 0 when none.
-char KeyCharacter(TvWParam vk) {
-  if (vk >= '0' && vk <= '9') return static_cast<char>(vk);
-  if (vk >= 'A' && vk <= 'Z') return static_cast<char>(vk - 'A' + 'a');
-  switch (vk) {
-    case 0x08:  // back space
-    case 0x09:  // tab
-    case 0x0D:  // return
-    case 0x1B:  // escape
-    case 0x20:  // space
-      return static_cast<char>(vk);
-    default: return 0;
-  }
-}
-
-}  // namespace
-
 bool DeskTranslateMessage(const DeskMsg& msg) {
   if (msg.message != kWmKeyDown && msg.message != kWmSysKeyDown) return false;
-  char c = KeyCharacter(msg.w);
+  // Control and Alt combinations give no character here.
+  if (sys::KeyState(17, true) < 0) return false;
+  char c = headless::KeyCharacter(static_cast<uint32_t>(msg.w), sys::KeyState(16, true) < 0);
   if (!c) return false;
   uint32_t charMessage = msg.message == kWmKeyDown ? kWmChar : kWmSysChar;
   return DeskPostMessage(msg.window, charMessage, static_cast<unsigned char>(c), msg.l);

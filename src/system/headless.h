@@ -15,7 +15,8 @@
 
 namespace tvstd::headless {
 
-// The screen: 1024 x 768 with 32 bits per pixel unless set.
+// The screen: 1024 x 768 with 32 bits per pixel unless set here or by the
+// setting TVSTD_SCREEN ("800x600" or "800x600x16").
 void SetScreen(int32_t width, int32_t height, int bitsPerPixel);
 // Overrides one system metric (system index); the screen size follows SetScreen.
 void SetMetric(int systemIndex, int32_t value);
@@ -37,8 +38,33 @@ tv_addr_t DropFiles(DeskWnd window, const std::vector<std::string>& files);
 // any of them asked for the background to be erased.
 int Invalidations(DeskWnd window, bool* erase = nullptr);
 
+// The MCI of the headless desktop: a host may answer command strings (result
+// text and error code); without one every command answers that the device
+// is not open or not recognised (263). Output devices have no volume unless one is set here.
+using MciHandler = std::function<uint32_t(const std::string& command, std::string* result)>;
+void SetMciHandler(MciHandler handler);
+// Makes an output device exist with a volume, or answer code (2 none, 5 not
+// supported) with std::nullopt.
+void SetOutDevice(bool midi, unsigned device, std::optional<uint32_t> volume, uint32_t code = 2);
+
+// The character a key gives on the desktop's keyboard (a US layout), with or
+// without Shift; 0 when none.
+char KeyCharacter(uint32_t virtualKey, bool shift);
+
+// A cursor made from masks: its hot spot and masks as created; false for a
+// system cursor or a handle that is no cursor.
+struct CursorImage {
+  int hotX = 0;
+  int hotY = 0;
+  std::vector<uint8_t> andMask;
+  std::vector<uint8_t> xorMask;
+};
+bool CursorImageOf(tv_addr_t cursor, CursorImage* image);
+// The display count of the cursor (0 shown, below 0 hidden).
+int CursorShowCount();
+
 // Everything above, the system colours, the error mode, menus, contexts,
-// bitmaps and drops back to their initial state.
+// bitmaps, cursors and drops back to their initial state.
 void Reset();
 
 }  // namespace tvstd::headless

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "system/desktop.h"
+#include "system/keystrokes.h"
 
 namespace tvstd::sys {
 
@@ -157,6 +158,60 @@ bool DropFile(tv_addr_t drop, int index, std::string* name);  // index from 0
 // A drop of these files, as the shell hands it over (for hosts and tests).
 tv_addr_t CreateDrop(const std::vector<std::string>& files);
 void ReleaseDrop(tv_addr_t drop);
+
+// ---------------------------------------------------------------------------
+// Mouse cursors. System cursors are shared: loading one twice gives the same
+// handle, and destroying one leaves it in place.
+constexpr int kIdcArrow = 32512;
+constexpr int kIdcIBeam = 32513;
+constexpr int kIdcWait = 32514;
+constexpr int kIdcCross = 32515;
+constexpr int kIdcUpArrow = 32516;
+constexpr int kIdcSizeNwse = 32642;
+constexpr int kIdcSizeNesw = 32643;
+constexpr int kIdcSizeWe = 32644;
+constexpr int kIdcSizeNs = 32645;
+constexpr int kIdcSizeAll = 32646;
+
+tv_addr_t LoadSystemCursor(int id);
+// A 32 x 32 monochrome cursor from its masks (rows top-down, 4 bytes each).
+tv_addr_t CreateMonoCursor(tv_addr_t module, int hotX, int hotY, const uint8_t* andMask,
+                           const uint8_t* xorMask);
+bool DestroyCursor(tv_addr_t cursor);
+// Sets the cursor in use; returns the previous one.
+tv_addr_t SetCursor(tv_addr_t cursor);
+tv_addr_t GetCursor();
+// Changes the cursor's display count; returns the new count.
+int ShowCursor(bool show);
+bool GetCursorPos(DeskPoint* point);
+bool SetCursorPos(int32_t x, int32_t y);
+// The window rectangle that holds a client rectangle for this style.
+bool AdjustWindowRect(DeskRect* rect, uint32_t style, bool menu);
+
+// ---------------------------------------------------------------------------
+// Keystroke playback.
+// The current layout's key for a character: virtual key in the low byte,
+// shift state in the high byte; -1 when no key produces it.
+int16_t CharToKey(unsigned char c);
+// Brings a window to the foreground and gives it the focus.
+void BringToFront(DeskWnd window);
+// Feeds the events to the system as typed input while the calling thread
+// keeps dispatching its messages; false when the input cannot be fed.
+bool PlayKeys(const std::vector<keys::KeyEvent>& events, tv_addr_t hostInstance);
+// The journal-playback hook's work (the export lJournalPlaybackProc).
+TvLResult JournalHook(int code, TvWParam w, TvLParam l);
+
+// ---------------------------------------------------------------------------
+// Multimedia: MCI command strings and output volumes.
+// Sends a command; the result text goes to result (resultSize bytes with the
+// terminator). Returns the MCI error code, 0 on success.
+uint32_t MciSendString(const char* command, char* result, size_t resultSize, DeskWnd notify);
+// The system's text for an MCI error code; false when it has none.
+bool MciErrorText(uint32_t code, std::string* text);
+// Volume of an output device (low word left, high word right). The result is
+// the multimedia system's code: 0 success, 2 no such device, 5 not supported.
+uint32_t GetOutVolume(bool midi, unsigned device, uint32_t* volume);
+uint32_t SetOutVolume(bool midi, unsigned device, uint32_t volume);
 
 // ---------------------------------------------------------------------------
 // The colour chooser: true when the user confirmed; colour receives the choice.

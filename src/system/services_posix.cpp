@@ -11,6 +11,8 @@
 #include <array>
 #include <atomic>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -74,8 +76,24 @@ struct Menu {
   std::vector<Item> items;
 };
 
+struct Cursor {
+  int systemId = 0;  // 0 for one made from masks
+  headless::CursorImage image;
+};
+
+struct OutDevice {
+  std::optional<uint32_t> volume;
+  uint32_t code = 2;  // when there is no volume
+};
+
 struct State {
   std::mutex lock;
+  headless::MciHandler mci;
+  std::map<std::pair<bool, unsigned>, OutDevice> outDevices;
+  std::map<tv_addr_t, Cursor> cursors;
+  tv_addr_t currentCursor = 0;
+  int cursorCount = 0;
+  DeskPoint cursorPos{512, 384};
   int32_t screenWidth = 1024;
   int32_t screenHeight = 768;
   int screenBits = 32;
@@ -97,8 +115,28 @@ struct State {
   std::map<tv_addr_t, std::string> modules;
 };
 
+// The screen a setting asks for, TVSTD_SCREEN="800x600" or "800x600x16";
+// anything unreadable leaves the default.
+void ApplyScreenSetting(State& s) {
+  s.screenWidth = 1024;
+  s.screenHeight = 768;
+  s.screenBits = 32;
+  const char* setting = std::getenv("TVSTD_SCREEN");
+  if (!setting) return;
+  int w = 0, h = 0, bits = 32;
+  int n = std::sscanf(setting, "%dx%dx%d", &w, &h, &bits);
+  if (n < 2 || w <= 0 || h <= 0 || w > 16384 || h > 16384 || bits <= 0 || bits > 32) return;
+  s.screenWidth = w;
+  s.screenHeight = h;
+  s.screenBits = bits;
+}
+
 State& S() {
-  static State* state = new State;
+  static State* state = [] {
+    auto* s = new State;
+    ApplyScreenSetting(*s);
+    return s;
+  }();
   return *state;
 }
 
@@ -774,6 +812,215 @@ void ReleaseDrop(tv_addr_t drop) {
 }
 
 // ---------------------------------------------------------------------------
+// Keystrokes on the headless desktop's keyboard, a US layout.
+
+namespace {
+
+struct LayoutKey {
+  unsigned char plain;
+  unsigned char shifted;
+  uint8_t vk;
+};
+
+constexpr LayoutKey kLayout[] = {
+    {'`', '~', 0xC0},   {'1', '!', '1'},    {'2', '@', '2'},    {'3', '#', '3'},
+    {'4', '$', '4'},    {'5', '%', '5'},    {'6', '^', '6'},    {'7', '&', '7'},
+    {'8', '*', '8'},    {'9', '(', '9'},    {'0', ')', '0'},    {'-', '_', 0xBD},
+    {'=', '+', 0xBB},   {'[', '{', 0xDB},   {']', '}', 0xDD},   {'\\', '|', 0xDC},
+    {';', ':', 0xBA},   {'\'', '"', 0xDE},  {',', '<', 0xBC},   {'.', '>', 0xBE},
+    {'/', '?', 0xBF},   {' ', ' ', 0x20},   {'\r', '\r', 0x0D}, {'\t', '\t', 0x09},
+    {'\b', '\b', 0x08}, {0x1B, 0x1B, 0x1B},
+};
+
+}  // namespace
+
+int16_t CharToKey(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<int16_t>(c - 'a' + 'A');
+  if (c >= 'A' && c <= 'Z') return static_cast<int16_t>(0x100 | c);
+  for (const LayoutKey& k : kLayout) {
+    if (k.plain == c) return k.vk;
+    if (k.shifted == c) return static_cast<int16_t>(0x100 | k.vk);
+  }
+  return -1;
+}
+
+void BringToFront(DeskWnd window) {
+  DeskWnd top = window;
+  while (DeskWnd parent = DeskGetParent(top)) top = parent;
+  DeskSetActiveWindow(top);
+  DeskSetFocus(window);
+}
+
+bool PlayKeys(const std::vector<keys::KeyEvent>& events, tv_addr_t) {
+  keys::Playback& playback = keys::CurrentPlayback();
+  playback.hook = 1;
+  playback.queue = &events;
+  for (playback.cursor = 0; playback.cursor < events.size(); ++playback.cursor) {
+    const keys::KeyEvent& e = events[playback.cursor];
+    DeskWnd target = DeskGetFocus();
+    if (!target) target = DeskGetActiveWindow();
+    const bool down = e.message == keys::kKeyDown || e.message == keys::kSysKeyDown;
+    const bool up = e.message == keys::kKeyUp || e.message == keys::kSysKeyUp;
+    if (down || up) headless::SetKeyDown(static_cast<int>(e.param & 0xFF), down);
+    if (target) {
+      // Repeat count 1, the key in place of a scan code, the previous state
+      // and transition bits of a release, the context bit of Alt.
+      uint32_t l = 1 | ((e.param & 0xFF) << 16);
+      if (up) l |= 0xC0000000u;
+      if ((e.message == keys::kSysKeyDown || e.message == keys::kSysKeyUp) &&
+          KeyState(18, true) < 0)
+        l |= 1u << 29;
+      DeskPostMessage(target, e.message, e.param, static_cast<TvLParam>(l));
+    }
+    DeskDispatchPending();
+  }
+  playback = keys::Playback{};
+  return true;
+}
+
+TvLResult JournalHook(int, TvWParam, TvLParam) { return 0; }
+
+// ---------------------------------------------------------------------------
+// Multimedia. Linux has no MCI: without a host to answer, every command names
+// a device MCI does not know, as on a system without multimedia drivers.
+
+constexpr uint32_t kMciInvalidDeviceName = 263;
+
+uint32_t MciSendString(const char* command, char* result, size_t resultSize, DeskWnd) {
+  headless::MciHandler handler;
+  {
+    State& s = S();
+    std::lock_guard<std::mutex> g(s.lock);
+    handler = s.mci;
+  }
+  std::string text;
+  uint32_t code = handler ? handler(command ? command : "", &text) : kMciInvalidDeviceName;
+  if (result && resultSize) {
+    size_t n = std::min(text.size(), resultSize - 1);
+    std::memcpy(result, text.data(), n);
+    result[n] = '\0';
+  }
+  return code;
+}
+
+bool MciErrorText(uint32_t code, std::string* text) {
+  static const std::map<uint32_t, const char*> kTexts = {
+      {0, "The specified command was carried out."},
+      {257, "Invalid device ID. Use the ID given to the device when the device was opened."},
+      {259, "The driver cannot recognize the specified command parameter."},
+      {261, "The driver cannot recognize the specified command."},
+      {263, "The specified device is not open or is not recognized by MCI."},
+      {274, "The MCI device the system is using does not support the specified command."},
+      {275, "Cannot find the specified file. Make sure the path and filename are correct."},
+  };
+  auto it = kTexts.find(code);
+  if (it == kTexts.end()) return false;
+  *text = it->second;
+  return true;
+}
+
+uint32_t GetOutVolume(bool midi, unsigned device, uint32_t* volume) {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  auto it = s.outDevices.find({midi, device});
+  if (it == s.outDevices.end()) return 2;
+  if (!it->second.volume) return it->second.code;
+  *volume = *it->second.volume;
+  return 0;
+}
+
+uint32_t SetOutVolume(bool midi, unsigned device, uint32_t volume) {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  auto it = s.outDevices.find({midi, device});
+  if (it == s.outDevices.end()) return 2;
+  if (!it->second.volume) return it->second.code;
+  it->second.volume = volume;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Cursors.
+
+tv_addr_t LoadSystemCursor(int id) {
+  static const std::set<int> kKnown = {kIdcArrow,   kIdcIBeam,    kIdcWait,     kIdcCross,
+                                       kIdcUpArrow, kIdcSizeNwse, kIdcSizeNesw, kIdcSizeWe,
+                                       kIdcSizeNs,  kIdcSizeAll};
+  if (!kKnown.count(id)) return 0;
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  for (const auto& [h, c] : s.cursors)
+    if (c.systemId == id) return h;
+  tv_addr_t h = NewHandle(s);
+  s.cursors[h].systemId = id;
+  return h;
+}
+
+tv_addr_t CreateMonoCursor(tv_addr_t, int hotX, int hotY, const uint8_t* andMask,
+                           const uint8_t* xorMask) {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  tv_addr_t h = NewHandle(s);
+  Cursor& c = s.cursors[h];
+  c.image.hotX = hotX;
+  c.image.hotY = hotY;
+  c.image.andMask.assign(andMask, andMask + 128);
+  c.image.xorMask.assign(xorMask, xorMask + 128);
+  return h;
+}
+
+bool DestroyCursor(tv_addr_t cursor) {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  auto it = s.cursors.find(cursor);
+  if (it == s.cursors.end()) return false;
+  if (it->second.systemId) return true;  // shared: stays
+  s.cursors.erase(it);
+  if (s.currentCursor == cursor) s.currentCursor = 0;
+  return true;
+}
+
+tv_addr_t SetCursor(tv_addr_t cursor) {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  tv_addr_t old = s.currentCursor;
+  s.currentCursor = cursor && s.cursors.count(cursor) ? cursor : 0;
+  return old;
+}
+
+tv_addr_t GetCursor() {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  return s.currentCursor;
+}
+
+int ShowCursor(bool show) {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  return show ? ++s.cursorCount : --s.cursorCount;
+}
+
+bool GetCursorPos(DeskPoint* point) {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  *point = s.cursorPos;
+  return true;
+}
+
+bool SetCursorPos(int32_t x, int32_t y) {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  // The mouse stays on the screen.
+  s.cursorPos.x = std::clamp(x, 0, std::max(0, s.screenWidth - 1));
+  s.cursorPos.y = std::clamp(y, 0, std::max(0, s.screenHeight - 1));
+  return true;
+}
+
+// Windows of the headless desktop have no frame: client and window
+// rectangles are the same.
+bool AdjustWindowRect(DeskRect*, uint32_t, bool) { return true; }
+
+// ---------------------------------------------------------------------------
 
 bool ChooseColour(DeskWnd owner, uint32_t* colour, uint32_t flags, uint32_t* custom16) {
   headless::ColourChooser chooser;
@@ -840,13 +1087,52 @@ tv_addr_t DropFiles(DeskWnd window, const std::vector<std::string>& files) {
   return drop;
 }
 
+bool CursorImageOf(tv_addr_t cursor, CursorImage* image) {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  auto it = s.cursors.find(cursor);
+  if (it == s.cursors.end() || it->second.systemId) return false;
+  *image = it->second.image;
+  return true;
+}
+
+void SetMciHandler(MciHandler handler) {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  s.mci = std::move(handler);
+}
+
+void SetOutDevice(bool midi, unsigned device, std::optional<uint32_t> volume, uint32_t code) {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  s.outDevices[{midi, device}] = {volume, code};
+}
+
+char KeyCharacter(uint32_t virtualKey, bool shift) {
+  if (virtualKey >= 'A' && virtualKey <= 'Z')
+    return static_cast<char>(shift ? virtualKey : virtualKey - 'A' + 'a');
+  for (const sys::LayoutKey& k : sys::kLayout)
+    if (k.vk == virtualKey) return static_cast<char>(shift ? k.shifted : k.plain);
+  return 0;
+}
+
+int CursorShowCount() {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  return s.cursorCount;
+}
+
 void Reset() {
   DeskReset();
   State& s = S();
   std::lock_guard<std::mutex> g(s.lock);
-  s.screenWidth = 1024;
-  s.screenHeight = 768;
-  s.screenBits = 32;
+  s.mci = nullptr;
+  s.outDevices.clear();
+  s.cursors.clear();
+  s.currentCursor = 0;
+  s.cursorCount = 0;
+  s.cursorPos = {512, 384};
+  ApplyScreenSetting(s);
   s.screen.clear();
   s.metrics.clear();
   s.colours = kDefaultColours;

@@ -2,6 +2,7 @@
 #include <windows.h>
 // After windows.h:
 #include <commdlg.h>
+#include <mmsystem.h>
 #include <shellapi.h>
 #include <shlobj.h>
 #include <tlhelp32.h>
@@ -366,6 +367,146 @@ bool FontFaces(std::vector<std::string>* out) {
   auto callback = reinterpret_cast<FONTENUMPROCA>(reinterpret_cast<void (*)()>(&nEnumPolice));
   EnumFontFamiliesA(screen, nullptr, callback, reinterpret_cast<LPARAM>(out));
   ::ReleaseDC(nullptr, screen);
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Multimedia.
+
+uint32_t MciSendString(const char* command, char* result, size_t resultSize, DeskWnd notify) {
+  return mciSendStringA(command, result, static_cast<UINT>(resultSize), H(notify));
+}
+
+bool MciErrorText(uint32_t code, std::string* text) {
+  char buffer[256] = {};
+  if (!mciGetErrorStringA(code, buffer, sizeof buffer)) return false;
+  *text = buffer;
+  return true;
+}
+
+uint32_t GetOutVolume(bool midi, unsigned device, uint32_t* volume) {
+  DWORD v = 0;
+  MMRESULT r =
+      midi ? midiOutGetVolume(reinterpret_cast<HMIDIOUT>(static_cast<uintptr_t>(device)), &v)
+           : waveOutGetVolume(reinterpret_cast<HWAVEOUT>(static_cast<uintptr_t>(device)), &v);
+  if (r == MMSYSERR_NOERROR) *volume = v;
+  return r;
+}
+
+uint32_t SetOutVolume(bool midi, unsigned device, uint32_t volume) {
+  return midi
+             ? midiOutSetVolume(reinterpret_cast<HMIDIOUT>(static_cast<uintptr_t>(device)), volume)
+             : waveOutSetVolume(reinterpret_cast<HWAVEOUT>(static_cast<uintptr_t>(device)), volume);
+}
+
+// ---------------------------------------------------------------------------
+// Keystroke playback through a journal-playback hook.
+
+int16_t CharToKey(unsigned char c) { return VkKeyScanA(static_cast<char>(c)); }
+
+void BringToFront(DeskWnd window) {
+  DWORD self = GetCurrentThreadId();
+  DWORD owner = GetWindowThreadProcessId(H(window), nullptr);
+  bool attached = owner && owner != self && AttachThreadInput(self, owner, TRUE);
+  SetForegroundWindow(H(window));
+  SetFocus(H(window));
+  if (attached) AttachThreadInput(self, owner, FALSE);
+}
+
+bool PlayKeys(const std::vector<keys::KeyEvent>& events, tv_addr_t hostInstance) {
+  keys::Playback& playback = keys::CurrentPlayback();
+  playback.queue = &events;
+  playback.cursor = 0;
+  auto proc = reinterpret_cast<HOOKPROC>(reinterpret_cast<void (*)()>(&lJournalPlaybackProc));
+  HHOOK hook =
+      SetWindowsHookExA(WH_JOURNALPLAYBACK, proc, reinterpret_cast<HINSTANCE>(hostInstance), 0);
+  if (!hook) {
+    playback = keys::Playback{};
+    return false;
+  }
+  playback.hook = reinterpret_cast<uintptr_t>(hook);
+  // The hook takes itself off after the last event. A system that never
+  // calls it (or cancels it) would keep this loop spinning: five seconds
+  // without an event played end the playback as failed.
+  bool ok = true;
+  size_t seen = playback.cursor;
+  DWORD since = GetTickCount();
+  MSG m;
+  while (playback.hook) {
+    while (PeekMessageA(&m, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&m);
+      DispatchMessageA(&m);
+    }
+    if (playback.cursor != seen) {
+      seen = playback.cursor;
+      since = GetTickCount();
+    } else if (GetTickCount() - since > 5000) {
+      UnhookWindowsHookEx(reinterpret_cast<HHOOK>(playback.hook));
+      ok = false;
+      break;
+    }
+  }
+  playback = keys::Playback{};
+  return ok;
+}
+
+TvLResult JournalHook(int code, TvWParam w, TvLParam l) {
+  keys::Playback& playback = keys::CurrentPlayback();
+  HHOOK hook = reinterpret_cast<HHOOK>(playback.hook);
+  if (!playback.queue || !hook) return CallNextHookEx(nullptr, code, w, l);
+  if (code == HC_GETNEXT && playback.cursor < playback.queue->size()) {
+    const keys::KeyEvent& e = (*playback.queue)[playback.cursor];
+    auto* event = reinterpret_cast<EVENTMSG*>(l);
+    event->message = e.message;
+    UINT vk = e.param & 0xFF;
+    event->paramL = vk | (MapVirtualKeyA(vk, 0) << 8);
+    event->paramH = 1;
+    event->time = GetTickCount();
+    event->hwnd = nullptr;
+    return 0;
+  }
+  if (code == HC_SKIP) {
+    if (++playback.cursor >= playback.queue->size()) {
+      UnhookWindowsHookEx(hook);
+      playback.hook = 0;
+    }
+    return 0;
+  }
+  return CallNextHookEx(hook, code, w, l);
+}
+
+// ---------------------------------------------------------------------------
+
+tv_addr_t LoadSystemCursor(int id) { return A(LoadCursorA(nullptr, MAKEINTRESOURCEA(id))); }
+
+tv_addr_t CreateMonoCursor(tv_addr_t module, int hotX, int hotY, const uint8_t* andMask,
+                           const uint8_t* xorMask) {
+  return A(
+      ::CreateCursor(reinterpret_cast<HINSTANCE>(module), hotX, hotY, 32, 32, andMask, xorMask));
+}
+
+bool DestroyCursor(tv_addr_t cursor) {
+  return ::DestroyCursor(reinterpret_cast<HCURSOR>(cursor)) != 0;
+}
+
+tv_addr_t SetCursor(tv_addr_t cursor) { return A(::SetCursor(reinterpret_cast<HCURSOR>(cursor))); }
+
+tv_addr_t GetCursor() { return A(::GetCursor()); }
+int ShowCursor(bool show) { return ::ShowCursor(show); }
+
+bool GetCursorPos(DeskPoint* point) {
+  POINT p;
+  if (!::GetCursorPos(&p)) return false;
+  *point = {p.x, p.y};
+  return true;
+}
+
+bool SetCursorPos(int32_t x, int32_t y) { return ::SetCursorPos(x, y) != 0; }
+
+bool AdjustWindowRect(DeskRect* rect, uint32_t style, bool menu) {
+  RECT r{rect->left, rect->top, rect->right, rect->bottom};
+  if (!::AdjustWindowRect(&r, style, menu)) return false;
+  *rect = {r.left, r.top, r.right, r.bottom};
   return true;
 }
 

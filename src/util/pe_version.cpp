@@ -3,7 +3,7 @@
 
 #include <cctype>
 
-#include "util/cp1252.h"
+#include "frame/cp1252.h"
 
 namespace tvstd::util {
 namespace {

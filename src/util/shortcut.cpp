@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "util/cp1252.h"
+#include "frame/cp1252.h"
 
 namespace tvstd::util {
 
@@ -153,6 +153,8 @@ bool DecodeShellLink(const uint8_t* data, size_t size, ShellLink& out) {
     for (size_t i = 0; i < count; ++i)
       s += unicode ? Cp1252FromUtf16(u16(off + 2 + 2 * i)) : static_cast<char>(data[off + 2 + i]);
     off += 2 + bytes;
+    // Some writers count a terminating NUL in the string.
+    while (!s.empty() && s.back() == '\0') s.pop_back();
     return true;
   };
   std::string ignored;

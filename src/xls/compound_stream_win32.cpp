@@ -2,6 +2,7 @@
 #include <objbase.h>
 #include <windows.h>
 
+#include <cstring>
 #include <vector>
 
 #include "xls/biff_stream.h"
@@ -13,6 +14,10 @@ struct CompoundFileStream::Impl {
   IStorage* storage = nullptr;
   IStream* stream = nullptr;
   bool comStarted = false;
+  // Records are small: the stream is read through a window of it.
+  std::vector<uint8_t> window;
+  uint32_t windowStart = 0;
+  uint32_t pos = 0;
 
   void Release() {
     if (stream) stream->Release();
@@ -63,6 +68,8 @@ bool CompoundFileStream::Open(const char* path, int mode) {
     return false;
   }
   size_ = static_cast<uint32_t>(stat.cbSize.QuadPart);
+  impl_->window.clear();
+  impl_->windowStart = impl_->pos = 0;
   isOpen_ = true;
   return true;
 }
@@ -74,10 +81,32 @@ void CompoundFileStream::Close() {
 }
 
 bool CompoundFileStream::Read(void* buffer, uint32_t count, uint32_t* got) {
-  ULONG n = 0;
-  bool ok = isOpen_ && SUCCEEDED(impl_->stream->Read(buffer, count, &n));
-  if (got) *got = ok ? n : 0;
-  return ok && n == count;
+  Impl& m = *impl_;
+  uint8_t* out = static_cast<uint8_t*>(buffer);
+  uint32_t done = 0;
+  while (isOpen_ && done < count && m.pos < size_) {
+    if (m.pos < m.windowStart || m.pos >= m.windowStart + m.window.size()) {
+      uint32_t n = size_ - m.pos < 65536 ? size_ - m.pos : 65536;
+      LARGE_INTEGER at;
+      at.QuadPart = m.pos;
+      ULONG read = 0;
+      m.window.resize(n);
+      if (FAILED(m.stream->Seek(at, STREAM_SEEK_SET, nullptr)) ||
+          FAILED(m.stream->Read(m.window.data(), n, &read)) || read == 0) {
+        m.window.clear();
+        break;
+      }
+      m.window.resize(read);
+      m.windowStart = m.pos;
+    }
+    uint32_t inWindow = static_cast<uint32_t>(m.windowStart + m.window.size() - m.pos);
+    uint32_t n = count - done < inWindow ? count - done : inWindow;
+    std::memcpy(out + done, m.window.data() + (m.pos - m.windowStart), n);
+    done += n;
+    m.pos += n;
+  }
+  if (got) *got = done;
+  return done == count;
 }
 
 bool CompoundFileStream::Write(const void*, uint32_t, uint32_t* written) {
@@ -86,12 +115,11 @@ bool CompoundFileStream::Write(const void*, uint32_t, uint32_t* written) {
 }
 
 bool CompoundFileStream::Seek(int32_t offset, int origin, uint32_t* position) {
-  if (!isOpen_ || origin < 0 || origin > 2) return false;
-  LARGE_INTEGER move;
-  move.QuadPart = offset;
-  ULARGE_INTEGER now;
-  if (FAILED(impl_->stream->Seek(move, static_cast<DWORD>(origin), &now))) return false;
-  if (position) *position = static_cast<uint32_t>(now.QuadPart);
+  if (!isOpen_) return false;
+  uint32_t p;
+  if (!ComputeSeek(impl_->pos, size_, offset, origin, &p)) return false;
+  impl_->pos = p;
+  if (position) *position = p;
   return true;
 }
 

@@ -176,8 +176,12 @@ TEST_F(ArchiveTest, OpenModesAndNames) {
   EXPECT_FALSE(Exists(dir("other.arc")));
   EXPECT_EQ(T().Open("a", dir("missing.arc"), 0), kNameInUse);
   // The lock on byte 1 makes a second open of the same file fail.
-  EXPECT_EQ(T().Open("A", dir("missing.arc"), kOpenRead), kDamaged);
-  EXPECT_EQ(T().Close("A"), kNoSuchArchive);
+  if (LocksAreEnforced(dir("probe"))) {
+    EXPECT_EQ(T().Open("A", dir("missing.arc"), kOpenRead), kDamaged);
+    EXPECT_EQ(T().Close("A"), kNoSuchArchive);
+  }
+  EXPECT_TRUE(A().locked());
+  T().Close("A");
   EXPECT_EQ(T().Close("a"), kOk);
   EXPECT_EQ(T().Open("A", dir("missing.arc"), kOpenRead), kOk);
   EXPECT_FALSE(A("A").writable());
@@ -340,7 +344,10 @@ TEST_F(ArchiveTest, DeleteAllAndRename) {
   ASSERT_EQ(A().DeleteAll(), kOk);
   EXPECT_TRUE(A().entries().empty());
   EXPECT_EQ(Snapshot().size(), 16u);
-  EXPECT_EQ(T().Open("b", dir("t.arc"), 0), kDamaged);  // locked again
+  EXPECT_TRUE(A().locked());
+  if (LocksAreEnforced(dir("probe"))) {
+    EXPECT_EQ(T().Open("b", dir("t.arc"), 0), kDamaged);
+  }
 }
 
 TEST_F(ArchiveTest, FindListInfoAndSizes) {

@@ -34,6 +34,17 @@ inline bool Exists(const std::string& path) {
   return tvstd::FileGetAttributes(path.c_str(), &a);
 }
 
+// Whether a byte locked through one handle cannot be read through another
+// (Windows does it; Wine does not enforce it on reads).
+inline bool LocksAreEnforced(const std::string& scratchFile) {
+  WriteFile(scratchFile, Bytes(16, 'x'));
+  tvstd::FileStream holder, reader;
+  if (!holder.Open(scratchFile.c_str(), 0x0040) || !holder.LockRange(1, 1)) return false;
+  if (!reader.Open(scratchFile.c_str(), 0x0040)) return true;
+  uint8_t b[4];
+  return reader.Read(b, 4) != 4;
+}
+
 class ScratchDir {
  public:
   ScratchDir() {

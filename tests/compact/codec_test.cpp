@@ -33,7 +33,8 @@ TEST(Lh5RoundTrip, GeneratedData) {
       {"block edges", testing::Text(4096 * 16 + 7, 6)},
       {"large mixed", testing::Mixed(2'000'000, 7)},
   };
-  for (Lh5EncoderOptions opt : {Lh5EncoderOptions{}, Lh5EncoderOptions{16, false, 4096, false}}) {
+  for (Lh5EncoderOptions opt :
+       {Lh5EncoderOptions{}, testing::OptimalOptions(), testing::GreedyOptions()}) {
     for (const auto& c : cases) {
       SCOPED_TRACE(c.name);
       Bytes coded = testing::Lh5EncodeBytes(c.data, opt);

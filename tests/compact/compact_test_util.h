@@ -110,6 +110,22 @@ inline Bytes Mixed(size_t n, unsigned seed) {
   return b;
 }
 
+// The other parses: the optimal one, and the greedy baseline with fixed blocks.
+inline Lh5EncoderOptions OptimalOptions() {
+  Lh5EncoderOptions o;
+  o.optimal = true;
+  o.niceLength = 32;
+  return o;
+}
+inline Lh5EncoderOptions GreedyOptions() {
+  Lh5EncoderOptions o;
+  o.optimal = false;
+  o.lazy = false;
+  o.chainDepth = 16;
+  o.splitBlocks = false;
+  return o;
+}
+
 inline PullFn PullFrom(const Bytes& data, size_t* at, size_t chunk = 0) {
   return [&data, at, chunk](uint8_t* buf, size_t cap) -> long {
     size_t k = std::min(chunk ? std::min(cap, chunk) : cap, data.size() - *at);

@@ -146,6 +146,31 @@ TEST_F(CompactFileTest, FormatAndGiveUpRule) {
   }
 }
 
+// Every file of a 20 MB corpus (1 MiB files of text, records, runs, noise and
+// their mixtures) comes back byte for byte, compacted or stored.
+TEST_F(CompactFileTest, MixedCorpusRoundTrip) {
+  size_t total = 0, packed = 0;
+  for (unsigned i = 0; total < (20u << 20); ++i) {
+    Bytes data;
+    switch (i % 5) {
+      case 0: data = testing::Text(1u << 20, i); break;
+      case 1: data = testing::Binary(1u << 20, i); break;
+      case 2: data = testing::Runs(1u << 20, i); break;
+      case 3: data = testing::Random(1u << 18, i); break;
+      default: data = testing::Mixed(1u << 20, i); break;
+    }
+    SCOPED_TRACE(i);
+    std::string src = P("c.dat"), dst = P("c.tvc"), back = P("c.out");
+    Write(src, data);
+    ASSERT_EQ(CompactFile(src.c_str(), dst.c_str()), kCompactOk);
+    ASSERT_EQ(DecompactFile(dst.c_str(), back.c_str(), 0, 0), kCompactOk);
+    ASSERT_TRUE(Read(back) == data);
+    total += data.size();
+    packed += static_cast<size_t>(FileRegularSize(dst.c_str()));
+  }
+  EXPECT_LT(packed, total / 2);
+}
+
 TEST_F(CompactFileTest, DestinationRules) {
   Bytes data = testing::Text(50000, 4);
   std::string src = P("orig.txt"), packed = P("orig.tvc");

@@ -292,6 +292,18 @@ TEST_F(Desktop, ActivationAndFocusAnswerThePreviousWindowAndNotifyBoth) {
   EXPECT_EQ(DeskGetActiveWindow(), b);
 }
 
+TEST_F(Desktop, FocusInAnInactiveWindowActivatesItAndItsFocusComesFirst) {
+  DeskWnd a = Make();
+  DeskWnd b = Make();
+  DeskWnd field = Make(b);
+  DeskSetActiveWindow(a);
+  EXPECT_EQ(DeskGetFocus(), a);  // an activated window takes the focus
+  // Activating b hands it the focus before the field gets it.
+  EXPECT_EQ(DeskSetFocus(field), b);
+  EXPECT_EQ(DeskGetActiveWindow(), b);
+  EXPECT_EQ(DeskGetFocus(), field);
+}
+
 TEST_F(Desktop, ChildrenAndCoordinatesFollowTheParent) {
   DeskWnd parent = Make();
   DeskWnd c1 = Make(parent);

@@ -251,6 +251,39 @@ TEST_F(ZoneStore, NewElementFillsRoomLeftInAnEarlyIndexBlock) {
   EXPECT_EQ(AsLong(k), 16001);
 }
 
+// Positions are looked up through a table of block starts: a deletion or an
+// add after earlier reads must move every later position.
+TEST_F(ZoneStore, PositionsFollowDeletionsAndAddsAfterReads) {
+  Zone* z = ZoneCreate(&inst_, "P");
+  for (int32_t i = 1; i <= 32001; ++i)
+    ASSERT_TRUE(ZoneAdd(&inst_, z, items_.Long(i), items_.Long(i)));
+  auto keyAt = [&](int32_t p) {
+    Item k, v;
+    return ZoneRead(&inst_, z, p, &k, &v) ? AsLong(k) : 0;
+  };
+  EXPECT_EQ(keyAt(16001), 16001);
+  EXPECT_EQ(keyAt(32001), 32001);
+  ASSERT_TRUE(ZoneDeleteAt(&inst_, z, 5));
+  EXPECT_EQ(keyAt(5), 6);
+  EXPECT_EQ(keyAt(16000), 16001);
+  EXPECT_EQ(keyAt(32000), 32001);
+  EXPECT_EQ(keyAt(32001), 0);
+  ASSERT_TRUE(ZoneAdd(&inst_, z, items_.Long(-1), items_.Long(-1)));
+  EXPECT_EQ(keyAt(16000), -1);
+  EXPECT_EQ(keyAt(16001), 16001);
+  EXPECT_EQ(keyAt(32001), 32001);
+  ASSERT_EQ(ZoneSort(&inst_, z, 1, false), 1);
+  std::vector<int32_t> keys = LongKeys(z);
+  ASSERT_EQ(keys.size(), 32001u);
+  EXPECT_EQ(keys.front(), -1);
+  EXPECT_EQ(keys[5], 6);
+  EXPECT_EQ(keys.back(), 32001);
+  Item v;
+  ASSERT_TRUE(ZoneSearchKey(&inst_, z, items_.Long(20000), &v));
+  EXPECT_EQ(AsLong(v), 20000);
+  EXPECT_EQ(z->current, 20000);
+}
+
 TEST_F(ZoneStore, RecordSizeLimit) {
   Zone* z = ZoneCreate(&inst_, "R");
   std::string big(65524 - 5, 'x');  // key "big" text + 4-byte value = 65524 bytes

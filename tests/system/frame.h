@@ -45,6 +45,11 @@ class Frame {
   }
 
   TvInstanceRecord& Instance() { return inst_; }
+  // Calls on an instance that outlives the frame.
+  Frame& On(TvInstanceRecord* inst) {
+    ctx_.instance = reinterpret_cast<tv_addr_t>(inst);
+    return *this;
+  }
   TvCallContext* Context() {
     ctx_.argCount = static_cast<int16_t>(values_.size() - 1);
     ctx_.argValues = reinterpret_cast<tv_addr_t>(values_.data());

@@ -10,12 +10,14 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
 
 #include "frame.h"
+#include "frame/hooks.h"
 #include "frame/routines.h"
 #include "system/desktop.h"
 #include "system/headless.h"
@@ -63,6 +65,27 @@ TEST_F(Headless, TheVirtualScreenDrivesResolutionMetricsAndColourCount) {
   Frame border(0);
   ASSERT_EQ(border.Int(2).Call(API_bSysMetrics), 1);
   EXPECT_EQ(border.Short(), 7);
+}
+
+TEST_F(Headless, TheScreenSettingIsReadAndBadOnesIgnored) {
+  struct {
+    const char* setting;
+    int16_t width;
+    int32_t colours;
+  } cases[] = {{"640x480x8", 640, 256},
+               {"800x600", 800, 0x7FFFFFFF},
+               {"0x600", 1024, 0x7FFFFFFF},
+               {"wide", 1024, 0x7FFFFFFF}};
+  for (auto c : cases) {
+    setenv("TVSTD_SCREEN", c.setting, 1);
+    headless::Reset();
+    Frame x(0), n(0);
+    ASSERT_EQ(x.Call(API_bSysXRes), 1);
+    ASSERT_EQ(n.Call(API_bSysNbCouleur), 1);
+    EXPECT_EQ(x.Short(), c.width) << c.setting;
+    EXPECT_EQ(n.Long(), c.colours) << c.setting;
+  }
+  unsetenv("TVSTD_SCREEN");
 }
 
 TEST_F(Headless, VersionTextsFollowTheReportedVersion) {
@@ -208,6 +231,76 @@ TEST_F(Headless, CopyingTheScreenTakesItWholeAndInvalidatesTheActiveWindow) {
   sys::SelectBitmap(dc, 0);
   sys::DeleteBitmap(bitmap);
   sys::DeleteDC(dc);
+}
+
+// ---------------------------------------------------------------------------
+// Multimedia as a host answers it.
+
+TEST_F(Headless, ASuccessfulCommandSetsTheCodeBackAndKeepsItsResult) {
+  headless::SetMciHandler([](const std::string& command, std::string* result) -> uint32_t {
+    if (command != "sysinfo all quantity") return 259;
+    *result = std::string(300, '7');
+    return 0;
+  });
+  TvInstanceRecord inst{};
+  ASSERT_TRUE(MciModuleCreate(&inst));
+  Frame bad(0), good(0), err(0), result(0);
+  ASSERT_EQ(bad.On(&inst).Str("sysinfo nonsense").Call(MCI_bMciExecute), 1);
+  EXPECT_EQ(bad.Short(), 0);
+  ASSERT_EQ(good.On(&inst).Str("sysinfo all quantity").Call(MCI_bMciExecute), 1);
+  EXPECT_EQ(good.Short(), 1);
+  ASSERT_EQ(err.On(&inst).Call(MCI_bMciErr), 1);
+  EXPECT_EQ(err.Long(), 0);
+  ASSERT_EQ(result.On(&inst).Call(MCI_bMciResult), 1);
+  EXPECT_EQ(result.String(), std::string(255, '7'));  // the 255 characters that fit
+}
+
+TEST_F(Headless, VolumeReadsDeviceZeroOrOneAndSetsTheOneThatAnswered) {
+  headless::SetOutDevice(false, 0, std::nullopt, 5);  // wave 0: not supported
+  headless::SetOutDevice(false, 1, 0x80008000u);
+  headless::SetOutDevice(true, 0, 0x00001234u);
+  Frame wave(1);
+  ASSERT_EQ(wave.Str("wav").Int(0x10002000).Call(MCI_bMciVolume), 1);
+  EXPECT_EQ(static_cast<uint32_t>(wave.Long()), 0x80008000u);  // before the change
+  Frame again(0), midi(0);
+  ASSERT_EQ(again.Str("wave").Call(MCI_bMciVolume), 1);
+  ASSERT_EQ(midi.Str("MID").Call(MCI_bMciVolume), 1);
+  EXPECT_EQ(again.Long(), 0x10002000);
+  EXPECT_EQ(midi.Long(), 0x1234);
+  headless::SetOutDevice(true, 0, std::nullopt, 2);  // any other error: 0
+  Frame none(0);
+  ASSERT_EQ(none.Str("mid").Call(MCI_bMciVolume), 1);
+  EXPECT_EQ(none.Long(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Keystroke playback: the keys go to the focus window as typed input.
+
+std::string g_typed;
+std::vector<uint32_t> g_keys;
+
+TvLResult TVSTD_CALL Typist(tv_addr_t w, uint32_t m, TvWParam wp, TvLParam lp) {
+  if (m == kWmChar) g_typed += static_cast<char>(wp);
+  if (m == kWmKeyDown || m == kWmSysKeyDown) g_keys.push_back(static_cast<uint32_t>(wp));
+  return DeskDefWindowProc(w, m, wp, lp);
+}
+
+TEST_F(Headless, PlayedKeysReachTheTargetWindowAsTypedInput) {
+  g_typed.clear();
+  g_keys.clear();
+  DeskWnd other = Make();
+  DeskCreateParams p;
+  p.style = kWsPopup | kWsVisible;
+  p.proc = Typist;
+  DeskWnd editor = DeskCreateWindow(p);
+  DeskSetFocus(other);
+  Frame f(2);
+  ASSERT_EQ(f.Str("Ab+(cd)!{ENTER}\xE9").Handle(editor).Call(TCH_bEnvoieTouche), 1);
+  EXPECT_EQ(f.Short(), 1);
+  EXPECT_EQ(DeskGetFocus(), editor);
+  EXPECT_EQ(g_typed, "AbCD!\r\xE9");
+  EXPECT_EQ(g_keys.front(), 16u);
+  EXPECT_EQ(sys::KeyState(16, true), 0);  // every key let go again
 }
 
 // ---------------------------------------------------------------------------

@@ -1,0 +1,330 @@
+// Memory zone speed. Each row fills one zone with n elements (integer keys, or
+// 16-character string keys stored with their terminator; the value is the
+// element's number as a long), then times four phases: adding every element,
+// sorting, searching by key after the sort (n/16 keys picked at random), and
+// browsing all from first to last. Rows come in pairs: a zone held in memory
+// (growth limits raised so that the data area never fills) and a zone whose
+// area is capped at about an eighth of its records, the rest going to its
+// spill file. Every phase checks its results (each search finds its own value,
+// the browse sees all n elements in key order).
+//
+// Counters give elements per second for each phase (searches per second for
+// the search). The last lines give the growth of each phase's cost from n/4 to
+// n elements next to the expected growth: 4 × log(n)/log(n/4) for the sort and
+// the search (n/16 searches of log n probes), 4 for the add and the browse;
+// and check that sorting n in-memory integer keys takes well under a second
+// (half a second for a million). Sorted in-memory records are visited in key
+// order, which is a random walk over the data area: once the area outgrows
+// the processor's cache (about 20 MB at a million), each visit costs a memory
+// miss and the in-memory growth figures rise above the expected ones.
+//
+// TVSTD_BENCH_ELEMENTS sets n (default 1000000, at least 40000 so that a
+// quarter of it still spills); TVSTD_BENCH_RUNS the number
+// of runs of each row, the best of which is kept (default 3). Spill files go
+// to a private folder made under TMPDIR (or /tmp) and removed at the end.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "memzone/store.h"
+#include "tvstd/abi.h"
+
+namespace {
+
+using tvstd::Item;
+using tvstd::Zone;
+
+uint32_t EnvNumber(const char* name, uint32_t fallback) {
+  const char* v = std::getenv(name);
+  long n = v ? std::atol(v) : 0;
+  return n > 0 ? static_cast<uint32_t>(n) : fallback;
+}
+
+uint32_t Elements() {
+  static const uint32_t n = std::max<uint32_t>(EnvNumber("TVSTD_BENCH_ELEMENTS", 1000000), 40000);
+  return n;
+}
+
+int Runs() { return static_cast<int>(std::min<uint32_t>(EnvNumber("TVSTD_BENCH_RUNS", 3), 100)); }
+
+// A bijection on 64 bits: distinct inputs give distinct, scattered outputs.
+uint64_t Mix(uint64_t x) {
+  x += 0x9e3779b97f4a7c15ull;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+  return x ^ (x >> 31);
+}
+
+// The key of element i, in buf. Integer keys are i times an odd constant
+// (distinct, in scattered order); string keys are 16 hex digits of Mix(i).
+Item KeyOf(bool strings, uint32_t i, uint8_t* buf) {
+  if (!strings) {
+    const auto k = static_cast<int32_t>(i * 2654435761u);
+    std::memcpy(buf, &k, 4);
+    return Item{tvstd::kTagLong, 4, buf};
+  }
+  static const char kHex[] = "0123456789abcdef";
+  uint64_t h = Mix(i);
+  for (int d = 15; d >= 0; --d, h >>= 4) buf[d] = static_cast<uint8_t>(kHex[h & 15]);
+  buf[16] = 0;
+  return Item{tvstd::kTagBytes, 17, buf};
+}
+
+constexpr uint32_t kRecordOverhead = 11;  // length, mark, two tags and two sizes
+
+struct Config {
+  bool strings;
+  bool spill;
+  uint32_t n;
+};
+
+struct Phases {
+  double add = 0, sort = 0, search = 0, browse = 0;
+};
+
+using Clock = std::chrono::steady_clock;
+double Since(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+// The instance the zones live in, with its spill folder.
+class Store {
+ public:
+  Store() {
+    const char* t = std::getenv("TMPDIR");
+    std::string tmpl = std::string(t && *t ? t : "/tmp") + "/tvstd-zone-bench-XXXXXX";
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back(0);
+    if (::mkdtemp(buf.data())) dir_ = buf.data();
+    tvstd::ZoneStoreInit(&inst_);
+    std::snprintf(inst_.zoneTempPath, sizeof inst_.zoneTempPath, "%s/", dir_.c_str());
+  }
+  ~Store() {
+    tvstd::ZoneStoreRelease(&inst_);
+    if (dir_.empty()) return;
+    std::error_code ec;
+    if (!std::filesystem::is_empty(dir_, ec))
+      std::fprintf(stderr, "memzone_bench: spill files left in %s\n", dir_.c_str());
+    std::filesystem::remove_all(dir_, ec);
+  }
+  bool ok() const { return !dir_.empty(); }
+  TvInstanceRecord* inst() { return &inst_; }
+
+ private:
+  std::string dir_;
+  TvInstanceRecord inst_{};
+};
+
+Store& TheStore() {
+  static Store store;
+  return store;
+}
+
+// One run of the four phases over a fresh zone; an empty answer on success,
+// otherwise what went wrong.
+std::string RunOnce(const Config& c, Phases* t, double* inFileShare) {
+  TvInstanceRecord* inst = TheStore().inst();
+  const uint32_t record = kRecordOverhead + (c.strings ? 17 : 4) + 4;
+  if (c.spill) {
+    // About an eighth of the records fit in the area; the rest spill.
+    inst->zoneGrowthLimitZone =
+        static_cast<uint16_t>(uint64_t{c.n} * record / 8 / tvstd::kAreaStep);
+  } else {
+    inst->zoneGrowthLimitZone = std::numeric_limits<uint16_t>::max();
+  }
+  inst->zoneGrowthLimitInstance = std::numeric_limits<uint16_t>::max();
+  Zone* z = tvstd::ZoneCreate(inst, "BENCH");
+  if (!z) return "no zone";
+  struct Drop {
+    TvInstanceRecord* inst;
+    Zone* z;
+    ~Drop() { tvstd::ZoneDelete(inst, z); }
+  } drop{inst, z};
+
+  uint8_t kbuf[32];
+  int32_t v;
+  const Item value{tvstd::kTagLong, 4, reinterpret_cast<const uint8_t*>(&v)};
+
+  auto start = Clock::now();
+  for (uint32_t i = 0; i < c.n; ++i) {
+    v = static_cast<int32_t>(i);
+    if (!tvstd::ZoneAdd(inst, z, KeyOf(c.strings, i, kbuf), value)) return "add failed";
+  }
+  t->add = Since(start);
+  if (z->Count() != c.n) return "wrong count after the add";
+  *inFileShare = static_cast<double>(z->countInFile) / c.n;
+  if (c.spill != (z->countInFile > c.n / 2)) return "records not where the limits put them";
+
+  start = Clock::now();
+  if (tvstd::ZoneSort(inst, z, 1, false) != 1) return "sort failed";
+  t->sort = Since(start);
+
+  const uint32_t searches = std::max<uint32_t>(c.n / 16, 1);
+  start = Clock::now();
+  for (uint32_t s = 0; s < searches; ++s) {
+    const auto i = static_cast<uint32_t>(Mix(s ^ 0x5eedull) % c.n);
+    Item found;
+    if (!tvstd::ZoneSearchKey(inst, z, KeyOf(c.strings, i, kbuf), &found)) return "key not found";
+    int32_t got;
+    std::memcpy(&got, found.data, 4);
+    if (found.tag != tvstd::kTagLong || got != static_cast<int32_t>(i)) return "wrong value found";
+  }
+  t->search = Since(start);
+
+  start = Clock::now();
+  uint8_t prev[32];
+  Item prevKey{};
+  uint32_t seen = 0;
+  uint64_t sum = 0;
+  Item k, val;
+  for (bool ok = tvstd::ZoneFirst(inst, z, &k, &val); ok; ok = tvstd::ZoneNext(inst, z, &k, &val)) {
+    if (seen && tvstd::CompareItems(prevKey, k, false) > 0) return "browse out of order";
+    std::memcpy(prev, k.data, std::min<size_t>(k.size, sizeof prev));
+    prevKey = Item{k.tag, k.size, prev};
+    int32_t got;
+    std::memcpy(&got, val.data, 4);
+    sum += static_cast<uint32_t>(got);
+    ++seen;
+  }
+  t->browse = Since(start);
+  if (seen != c.n || sum != uint64_t{c.n} * (c.n - 1) / 2)
+    return "browse did not see every element";
+  return {};
+}
+
+void ZoneBench(benchmark::State& state, Config c) {
+  if (!TheStore().ok()) {
+    state.SkipWithError("no private folder for spill files");
+    return;
+  }
+  const double inf = std::numeric_limits<double>::infinity();
+  Phases best{inf, inf, inf, inf};
+  double share = 0;
+  for (auto _ : state) {
+    Phases t;
+    const std::string error = RunOnce(c, &t, &share);
+    if (!error.empty()) {
+      state.SkipWithError(error.c_str());
+      return;
+    }
+    best.add = std::min(best.add, t.add);
+    best.sort = std::min(best.sort, t.sort);
+    best.search = std::min(best.search, t.search);
+    best.browse = std::min(best.browse, t.browse);
+    state.SetIterationTime(t.add + t.sort + t.search + t.browse);
+  }
+  const double n = c.n;
+  state.counters["add/s"] = n / best.add;
+  state.counters["sort/s"] = n / best.sort;
+  state.counters["search/s"] = std::max(n / 16, 1.0) / best.search;
+  state.counters["browse/s"] = n / best.browse;
+  state.counters["in_file_%"] = 100 * share;
+}
+
+std::string RowName(const Config& c) {
+  return std::string("MemZone/") + (c.strings ? "str16" : "int") + "/" +
+         (c.spill ? "spill" : "memory") + "/" + std::to_string(c.n);
+}
+
+// Prints the usual table, then for each kind of key and storage the growth of
+// each phase's cost from n/4 to n elements, and the sort check.
+class GrowthReporter : public benchmark::ConsoleReporter {
+ public:
+  explicit GrowthReporter(std::map<std::string, Config> configs)
+      : ConsoleReporter(::isatty(STDOUT_FILENO) ? OO_Defaults : OO_Tabular),
+        configs_(std::move(configs)) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& r : runs) {
+      const auto it = configs_.find(r.run_name.function_name);
+      if (it == configs_.end() || r.error_occurred) continue;
+      Row& row = rows_[Kind(it->second)][it->second.n];
+      for (const char* name : kPhases) {
+        const auto cnt = r.counters.find(std::string(name) + "/s");
+        if (cnt != r.counters.end()) row[name] = cnt->second;
+      }
+    }
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    const uint32_t n = Elements(), quarter = n / 4;
+    const double logGrowth =
+        4 * std::log(static_cast<double>(n)) / std::log(static_cast<double>(quarter));
+    std::printf(
+        "\ncost growth from %u to %u elements (expected: sort and search %.2f, add and "
+        "browse 4.00)\n",
+        quarter, n, logGrowth);
+    for (const auto& [kind, sizes] : rows_) {
+      const auto big = sizes.find(n), small = sizes.find(quarter);
+      if (big == sizes.end() || small == sizes.end()) continue;
+      std::printf("%-14s", kind.c_str());
+      for (const char* name : kPhases) {
+        // Elements (or searches) per run grow by 4; the cost by 4 × speed ratio.
+        const double fast = small->second.at(name), slow = big->second.at(name);
+        std::printf("  %s %5.2f", name, slow > 0 ? 4 * fast / slow : 0.0);
+      }
+      std::printf("\n");
+    }
+    const auto mem = rows_.find("int/memory");
+    if (mem != rows_.end() && mem->second.count(n)) {
+      // Half a second for a million keys, scaled by n log n for other counts.
+      const double million = 1e6, count = n;
+      const double budget = 0.5 * count * std::log(count) / (million * std::log(million));
+      const double seconds = count / mem->second.at(n).at("sort");
+      sortChecked_ = true;
+      sortFast_ = seconds < budget;
+      std::printf("check: %u in-memory integer keys sort in %.3f s (limit %.3f s): %s\n", n,
+                  seconds, budget, sortFast_ ? "ok" : "TOO SLOW");
+    }
+  }
+
+  // False when the sort check ran and failed.
+  bool Passed() const { return !sortChecked_ || sortFast_; }
+
+ private:
+  static constexpr const char* kPhases[] = {"add", "sort", "search", "browse"};
+  using Row = std::map<std::string, double>;
+
+  static std::string Kind(const Config& c) {
+    return std::string(c.strings ? "str16" : "int") + "/" + (c.spill ? "spill" : "memory");
+  }
+
+  std::map<std::string, Config> configs_;
+  std::map<std::string, std::map<uint32_t, Row>> rows_;
+  bool sortChecked_ = false, sortFast_ = false;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  std::map<std::string, Config> configs;
+  for (bool spill : {false, true})
+    for (bool strings : {false, true})
+      for (uint32_t n : {Elements() / 4, Elements()}) {
+        const Config c{strings, spill, n};
+        const std::string name = RowName(c);
+        configs[name] = c;
+        benchmark::RegisterBenchmark(name.c_str(), ZoneBench, c)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime()
+            ->Iterations(Runs());
+      }
+  GrowthReporter reporter(configs);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return reporter.Passed() ? 0 : 1;
+}

@@ -1,0 +1,34 @@
+// MCI commands keep their code and result per instance; on both desktops a
+// command naming no known device fails.
+#include <gtest/gtest.h>
+
+#include "frame.h"
+#include "frame/hooks.h"
+#include "frame/routines.h"
+
+using namespace tvstd;
+using tvstd::testing::Frame;
+
+namespace {
+
+TEST(Mci, AFailingCommandLeavesItsCodeAndText) {
+  TvInstanceRecord inst{};
+  ASSERT_TRUE(MciModuleCreate(&inst));
+  Frame start(0);
+  ASSERT_EQ(start.On(&inst).Call(MCI_bMciInit), 1);
+  EXPECT_EQ(start.Short(), 1);
+
+  Frame bad(0);
+  ASSERT_EQ(bad.On(&inst).Str("status tvstd_no_such_alias mode").Call(MCI_bMciExecute), 1);
+  EXPECT_EQ(bad.Short(), 0);
+  Frame err(0), text(0), result(0);
+  ASSERT_EQ(err.On(&inst).Call(MCI_bMciErr), 1);
+  ASSERT_EQ(text.On(&inst).Call(MCI_bMciMsgErr), 1);
+  ASSERT_EQ(result.On(&inst).Call(MCI_bMciResult), 1);
+  EXPECT_NE(err.Long(), 0);
+  EXPECT_FALSE(text.String().empty());
+  EXPECT_EQ(result.String(), "");
+  MciModuleRelease(&inst);
+}
+
+}  // namespace

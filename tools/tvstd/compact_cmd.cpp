@@ -1,0 +1,204 @@
+// tvstd compact | uncompact | compare | size: whole-file compaction.
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "cli.h"
+#include "compact/compact_file.h"
+#include "compact/ui.h"
+
+namespace tvstd::tool {
+namespace {
+
+constexpr char kDefaultSuffix[] = ".cmp";
+
+// Progress of the engine drawn on standard error instead of sent to a window.
+class ToolUi : public compact::CompactUi {
+ public:
+  explicit ToolUi(ProgressBar& bar) : bar_(bar) { compact::SetCompactUi(this); }
+  ~ToolUi() override { compact::SetCompactUi(nullptr); }
+  tv_addr_t ActiveWindow() override { return 1; }
+  void SendProgress(tv_addr_t, int percent) override { bar_.Update(percent); }
+  void DispatchPending() override {}
+  uint32_t Ticks() override {
+    using namespace std::chrono;
+    return static_cast<uint32_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+  }
+  uintptr_t ShowBackground(int) override { return 0; }
+  void HideBackground(uintptr_t) override {}
+
+ private:
+  ProgressBar& bar_;
+};
+
+void FailFor(int16_t code, const std::string& source, const std::string& target) {
+  switch (code) {
+    case compact::kCompactSourceOpen: Fail(kExitIo, "cannot open " + Quote(source));
+    case compact::kCompactDestination: Fail(kExitIo, "cannot write " + Quote(target));
+    case compact::kCompactBadSource:
+      Fail(kExitData, Quote(source) + " is damaged or not a compacted file");
+    case compact::kCompactMemory: Fail(kExitIo, "out of memory");
+    case compact::kCompactStopped: Fail(kExitIo, "stopped");
+    case compact::kCompactDiskFull: Fail(kExitIo, "disk full writing " + Quote(target));
+    default: Fail(kExitIo, "failed with code " + std::to_string(code));
+  }
+}
+
+bool EndsWith(const std::string& s, const std::string& suffix) {
+  return s.size() > suffix.size() &&
+         s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// The name stored in a compacted file's header, without its directory: the
+// header comes from the file, so it never chooses where the output goes.
+std::string StoredName(const std::string& path) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return "";
+  unsigned char h[1 + compact::kHeaderSize] = {};
+  const size_t got = std::fread(h, 1, sizeof h, f);
+  std::fclose(f);
+  if (got != sizeof h) return "";
+  char method[6];
+  std::memcpy(method, h + 1, 6);
+  method[5] = '\0';
+  for (char& c : method) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+  if (std::strcmp(method, "-lh5-") != 0 && std::strcmp(method, "-lh0-") != 0) return "";
+  std::string stored(reinterpret_cast<const char*>(h + 15),
+                     strnlen(reinterpret_cast<const char*>(h + 15), compact::kPathField));
+  const size_t cut = stored.find_last_of("\\/:");
+  if (cut != std::string::npos) stored = stored.substr(cut + 1);
+  if (stored == "." || stored == "..") return "";
+  return stored;
+}
+
+std::string InDirectoryOf(const std::string& file, const std::string& name) {
+  const std::filesystem::path dir = std::filesystem::path(file).parent_path();
+  return dir.empty() ? name : (dir / name).string();
+}
+
+int RunCompact(const Args& args, const Common& common, bool expand) {
+  args.Expect(1);
+  const auto& files = args.Positional();
+  if (args.Has("output") && files.size() > 1) Fail(kExitUsage, "-o needs a single input file");
+  const std::string suffix = args.Get("suffix", kDefaultSuffix);
+  if (suffix.empty()) Fail(kExitUsage, "the suffix must not be empty");
+  const bool force = args.Has("force");
+  int status = kExitOk;
+  for (const std::string& source : files) {
+    try {
+      if (!FileExists(source)) Fail(kExitIo, "cannot open " + Quote(source));
+      std::string target = args.Get("output");
+      if (target.empty() && !expand) target = source + suffix;
+      if (target.empty() && EndsWith(source, suffix))
+        target = source.substr(0, source.size() - suffix.size());
+      if (target.empty()) {
+        const std::string stored = StoredName(source);
+        if (stored.empty())
+          Fail(kExitUsage, "cannot tell the output name of " + Quote(source) + "; use -o");
+        target = InDirectoryOf(source, stored);
+      }
+      if (!force && FileExists(target))
+        Fail(kExitIo, Quote(target) + " already exists (use --force to replace it)");
+      OutputFile out(target);
+      ProgressBar bar(common, source);
+      ToolUi ui(bar);
+      const int16_t code = expand ? compact::DecompactFile(source.c_str(), out.temp().c_str(), 0, 1)
+                                  : compact::CompactFile(source.c_str(), out.temp().c_str());
+      bar.Done();
+      if (code != compact::kCompactOk) FailFor(code, source, target);
+      out.Commit(true);
+    } catch (const Failure& f) {
+      if (f.code == kExitUsage || files.size() == 1) throw;
+      std::fprintf(stderr, "tvstd %s: %s\n", expand ? "uncompact" : "compact", f.message.c_str());
+      if (status == kExitOk) status = f.code;
+    }
+  }
+  return status;
+}
+
+int RunCompare(const Args& args, const Common& common) {
+  args.Expect(2, 2);
+  const auto& p = args.Positional();
+  switch (compact::CompareFiles(p[0].c_str(), p[1].c_str())) {
+    case 0:
+      if (!common.quiet) std::printf("%s and %s are identical\n", p[0].c_str(), p[1].c_str());
+      return kExitOk;
+    case 1:
+      if (!common.quiet) std::printf("%s and %s differ\n", p[0].c_str(), p[1].c_str());
+      return kExitDiffer;
+    case -1: Fail(kExitIo, "cannot open " + Quote(p[0]));
+    case -2: Fail(kExitIo, "cannot open " + Quote(p[1]));
+    default: Fail(kExitIo, "out of memory");
+  }
+}
+
+int RunSize(const Args& args, const Common&) {
+  args.Expect(1);
+  int status = kExitOk;
+  std::printf("%12s %12s %6s  %s\n", "original", "compacted", "ratio", "name");
+  for (const std::string& file : args.Positional()) {
+    const int32_t packed = compact::CompactedSize(file.c_str());
+    const int32_t original = compact::OriginalSize(file.c_str());
+    if (packed == -1 || original == -1) {
+      std::fprintf(stderr, "tvstd size: cannot open %s\n", Quote(file).c_str());
+      status = kExitIo;
+      continue;
+    }
+    if (packed == -2) {
+      std::error_code ec;
+      const auto n = std::filesystem::file_size(file, ec);
+      std::printf("%12llu %12s %6s  %s (stored copy)\n", static_cast<unsigned long long>(n), "-",
+                  "-", file.c_str());
+      continue;
+    }
+    const double ratio = original > 0 ? 100.0 * (1.0 - double(packed) / double(original)) : 0.0;
+    std::printf("%12ld %12ld %5.1f%%  %s\n", static_cast<long>(original), static_cast<long>(packed),
+                ratio, file.c_str());
+  }
+  return status;
+}
+
+constexpr char kCompactHelp[] =
+    "Options:\n"
+    "  -o, --output FILE     the output file (one input only)\n"
+    "  -S, --suffix SUF      output name FILE + SUF (default .cmp)\n"
+    "      --force           replace an existing output file\n"
+    "The input file is kept. A file that would not shrink is stored as a plain copy.\n";
+
+constexpr char kUncompactHelp[] =
+    "Options:\n"
+    "  -o, --output FILE     the output file (one input only)\n"
+    "  -S, --suffix SUF      FILE + SUF gives FILE (default .cmp); other names give\n"
+    "                        the name stored in the file, in the input's directory\n"
+    "      --force           replace an existing output file\n"
+    "Reads the current format, the older format and stored copies.\n";
+
+}  // namespace
+
+std::vector<Command> CompactCommands() {
+  const std::vector<OptionSpec> options = {
+      {"output", 'o', true}, {"suffix", 'S', true}, {"force", 0, false}};
+  return {
+      {"compact", "[OPTIONS] FILE...", "Compact files (-lh5- coding).", kCompactHelp, options,
+       [](const Args& a, const Common& c) { return RunCompact(a, c, false); }},
+      {"uncompact", "[OPTIONS] FILE...", "Restore compacted files.", kUncompactHelp, options,
+       [](const Args& a, const Common& c) { return RunCompact(a, c, true); }},
+      {"compare",
+       "FILE1 FILE2",
+       "Compare two files byte for byte (exit 0 same, 4 different).",
+       "",
+       {},
+       RunCompare},
+      {"size",
+       "FILE...",
+       "Show the original and compacted sizes of compacted files.",
+       "",
+       {},
+       RunSize},
+  };
+}
+
+}  // namespace tvstd::tool

@@ -1,0 +1,185 @@
+// tvstd crypt | uncrypt: the file encryption of the component, for files and
+// for standard input and output.
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "cli.h"
+#include "console.h"
+#include "crypt/errors.h"
+#include "crypt/file_crypt.h"
+#include "frame/messages.h"
+
+namespace tvstd::tool {
+namespace {
+
+const std::vector<OptionSpec> kOptions = {
+    {"algorithm", 'a', true}, {"format", 'f', true},     {"output", 'o', true},
+    {"password-fd", 0, true}, {"password-env", 0, true}, {"password-file", 0, true},
+    {"password", 0, true},    {"force", 0, false},
+};
+
+constexpr char kHelp[] =
+    "Options:\n"
+    "  -a, --algorithm ALG   none (0), byte (1, the default) or rc5 (2)\n"
+    "  -f, --format FMT      binary (the default) or text (lines of printable\n"
+    "                        characters)\n"
+    "  -o, --output FILE     write FILE (written under a temporary name, renamed\n"
+    "                        when complete); '-' or none: standard output\n"
+    "      --force           replace an existing output file; write binary data\n"
+    "                        to a terminal\n"
+    "Password (asked on the terminal without echo unless one of these is given):\n"
+    "      --password-fd N   read the first line of file descriptor N\n"
+    "      --password-env NAME  take the value of environment variable NAME\n"
+    "      --password-file FILE  read the first line of FILE\n"
+    "      --password PASS   on the command line: visible to other users, warns\n"
+    "INPUT '-' or none reads standard input.\n";
+
+int ParseAlgorithm(const std::string& s) {
+  if (s.empty() || s == "1" || s == "byte") return 1;
+  if (s == "0" || s == "none") return 0;
+  if (s == "2" || s == "rc5") return 2;
+  Fail(kExitUsage, "unknown algorithm " + Quote(s) + " (none, byte or rc5)");
+}
+
+int ParseFormat(const std::string& s) {
+  if (s.empty() || s == "0" || s == "binary") return 0;
+  if (s == "1" || s == "text") return 1;
+  Fail(kExitUsage, "unknown format " + Quote(s) + " (binary or text)");
+}
+
+std::string ReadPassword(const Args& args, const Common& common, bool confirm) {
+  int sources = args.Has("password-fd") + args.Has("password-env") + args.Has("password-file") +
+                args.Has("password");
+  if (sources > 1) Fail(kExitUsage, "give the password one way only");
+  std::string password;
+  if (args.Has("password-fd")) {
+    const int fd = static_cast<int>(args.Integer("password-fd", 0, 0, 1 << 20));
+    if (!ReadLineFromFd(fd, &password))
+      Fail(kExitIo, "cannot read the password from file descriptor " + std::to_string(fd));
+  } else if (args.Has("password-env")) {
+    const std::string name = args.Get("password-env");
+    const char* value = std::getenv(name.c_str());
+    if (!value) Fail(kExitUsage, "environment variable " + Quote(name) + " is not set");
+    password = value;
+  } else if (args.Has("password-file")) {
+    const std::string path = args.Get("password-file");
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) Fail(kExitIo, "cannot open " + Quote(path));
+    int c;
+    while ((c = std::fgetc(f)) != EOF && c != '\n') password.push_back(static_cast<char>(c));
+    std::fclose(f);
+    if (!password.empty() && password.back() == '\r') password.pop_back();
+  } else if (args.Has("password")) {
+    Warn(common,
+         "a password on the command line can be seen by other users; use "
+         "--password-fd, --password-env or the prompt");
+    password = args.Get("password");
+  } else {
+    if (!ReadSecret("Password: ", &password))
+      Fail(kExitUsage, "no terminal to ask the password on; use --password-fd or --password-env");
+    if (confirm) {
+      std::string again;
+      const bool ok = ReadSecret("Password again: ", &again);
+      const bool same = ok && again == password;
+      Scrub(again);
+      if (!same) {
+        Scrub(password);
+        Fail(kExitUsage, "the passwords do not match");
+      }
+    }
+  }
+  return password;
+}
+
+int ExitFor(uint32_t error) {
+  switch (error) {
+    case crypt::kErrNoAlgorithm:
+    case crypt::kErrEmptyPassword: return kExitUsage;
+    case crypt::kErrDecode:
+    case crypt::kErrBadPassword:
+    case crypt::kErrInit:
+    case crypt::kSilentFailure: return kExitData;
+    default: return kExitIo;
+  }
+}
+
+std::string TextFor(uint32_t error, bool decrypting) {
+  if (error == crypt::kSilentFailure) return "input too short to be an encrypted file";
+  if (decrypting && error == crypt::kErrBadPassword) return "wrong password or damaged file";
+  const char* text = BuiltinMessage(static_cast<int>(error), 1);
+  return text ? text : "failed (error " + std::to_string(error) + ")";
+}
+
+int RunCrypt(const Args& args, const Common& common, bool decrypt) {
+  args.Expect(0, 1);
+  const int algorithm = ParseAlgorithm(args.Get("algorithm"));
+  const int format = ParseFormat(args.Get("format"));
+  const std::string input = args.Positional().empty() ? "-" : args.Positional()[0];
+  const std::string output = args.Get("output", "-");
+  const bool force = args.Has("force");
+  const bool toStdout = output == "-";
+  // Binary data on a terminal is of no use to anyone and can upset it.
+  if (toStdout && !force && IsTerminal(Stream::kOut) && (decrypt ? false : format == 0))
+    Fail(kExitUsage,
+         "encrypted data not written to a terminal (use -o FILE, --format text or "
+         "--force)");
+  if (!toStdout && !force && FileExists(output))
+    Fail(kExitIo, Quote(output) + " already exists (use --force to replace it)");
+  if (input != "-" && !FileExists(input)) Fail(kExitIo, "cannot open " + Quote(input));
+
+  if (input == "-" && args.Has("password-fd") && args.Integer("password-fd", 0, 0, 1 << 20) == 0)
+    Fail(kExitUsage, "standard input cannot carry both the password and the data");
+
+  std::string password;
+  if (algorithm != 0) {
+    password = ReadPassword(args, common, !decrypt);
+    if (password.empty()) Fail(kExitUsage, "empty passwords are not allowed");
+  }
+
+  // Standard input and output pass through private temporary files: the
+  // engine works on files, and the sum comes before the cipher text.
+  std::optional<TempFile> spooled, direct;
+  std::string source = input;
+  if (input == "-") {
+    spooled.emplace();
+    SpoolStdin(spooled->path());
+    source = spooled->path();
+  }
+  std::unique_ptr<OutputFile> file;
+  std::string destination;
+  if (toStdout) {
+    direct.emplace();
+    destination = direct->path();
+  } else {
+    file = std::make_unique<OutputFile>(output);
+    destination = file->temp();
+  }
+
+  const uint32_t error = decrypt ? crypt::DecryptFile(source.c_str(), destination.c_str(),
+                                                      password.c_str(), algorithm, format)
+                                 : crypt::EncryptFile(source.c_str(), destination.c_str(),
+                                                      password.c_str(), algorithm, format);
+  Scrub(password);
+  if (error != 0) Fail(ExitFor(error), TextFor(error, decrypt));
+  if (toStdout)
+    CopyToStdout(destination);
+  else
+    file->Commit(true);
+  return kExitOk;
+}
+
+}  // namespace
+
+std::vector<Command> CryptCommands() {
+  return {
+      {"crypt", "[OPTIONS] [INPUT]", "Encrypt a file or standard input with a password.", kHelp,
+       kOptions, [](const Args& a, const Common& c) { return RunCrypt(a, c, false); }},
+      {"uncrypt", "[OPTIONS] [INPUT]",
+       "Decrypt a file or standard input; a wrong password is detected.", kHelp, kOptions,
+       [](const Args& a, const Common& c) { return RunCrypt(a, c, true); }},
+  };
+}
+
+}  // namespace tvstd::tool

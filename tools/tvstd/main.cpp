@@ -1,0 +1,204 @@
+// tvstd: reads and writes the component's file formats from the shell.
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "cli.h"
+#include "console.h"
+#include "fileio/fileio.h"
+
+#ifndef TVSTD_TOOL_VERSION
+#define TVSTD_TOOL_VERSION "0"
+#endif
+
+using namespace tvstd::tool;
+
+namespace {
+
+constexpr char kExitText[] =
+    "Exit status:\n"
+    "  0  success\n"
+    "  1  bad usage (unknown command or option, missing operand)\n"
+    "  2  data error (damaged input, wrong password, unsafe entry name)\n"
+    "  3  input/output error (a file cannot be opened, read or written)\n"
+    "  4  compare only: the files differ\n";
+
+const std::vector<Command>& AllCommands() {
+  static const std::vector<Command> commands = [] {
+    std::vector<Command> all;
+    for (auto family : {CryptCommands, XlsCommands, CompactCommands, ZipCommands})
+      for (auto& c : family()) all.push_back(std::move(c));
+    for (auto& c : all) {
+      c.options.push_back({"quiet", 'q', false});
+      c.options.push_back({"help", 'h', false});
+    }
+    return all;
+  }();
+  return commands;
+}
+
+const Command* FindCommand(const std::string& name) {
+  for (const auto& c : AllCommands())
+    if (c.name == name) return &c;
+  return nullptr;
+}
+
+std::string CommandHelp(const Command& c) {
+  std::string s = "Usage: tvstd " + c.name + " " + c.synopsis + "\n" + c.summary + "\n";
+  if (!c.help.empty()) s += "\n" + c.help;
+  s += "\nCommon options:\n"
+       "  -q, --quiet           no progress bar, no warnings\n"
+       "  -h, --help            show this help and exit\n";
+  return s;
+}
+
+std::string MainHelp() {
+  std::string s =
+      "Usage: tvstd [--quiet] COMMAND [OPTIONS] [OPERANDS]\n"
+      "Reads and writes the component's file formats: archives, compacted files,\n"
+      "encrypted files and legacy workbooks.\n\nCommands:\n";
+  for (const auto& c : AllCommands()) {
+    std::string line = "  " + c.name;
+    if (line.size() < 18) line.resize(18, ' ');
+    s += line + " " + c.summary + "\n";
+  }
+  s += "\n'tvstd COMMAND --help' describes one command.\n"
+       "  --version             show the version and exit\n\n";
+  s += kExitText;
+  return s;
+}
+
+// roff needs a leading dot or quote escaped and backslashes doubled.
+std::string RoffLines(const std::string& text) {
+  std::string out;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    std::string esc;
+    for (char ch : line) {
+      if (ch == '\\')
+        esc += "\\e";
+      else if (ch == '-')
+        esc += "\\-";
+      else
+        esc += ch;
+    }
+    if (!esc.empty() && (esc[0] == '.' || esc[0] == '\'')) esc = "\\&" + esc;
+    out += esc + "\n";
+    start = end + 1;
+  }
+  return out;
+}
+
+std::string ManPage() {
+  std::string s = ".TH TVSTD 1 \"\" \"tvstd " TVSTD_TOOL_VERSION "\" \"User Commands\"\n";
+  s += ".SH NAME\ntvstd \\- read and write the component's file formats\n";
+  s += ".SH SYNOPSIS\n.B tvstd\n[\\-\\-quiet] COMMAND [OPTIONS] [OPERANDS]\n";
+  s += ".SH DESCRIPTION\nReads and writes archives, compacted files, encrypted files and "
+       "legacy workbooks from the shell.\n.SH COMMANDS\n";
+  for (const auto& c : AllCommands()) {
+    s += ".SS \"" + c.name + "\"\n.nf\n" + RoffLines("tvstd " + c.name + " " + c.synopsis) +
+         ".fi\n" + RoffLines(c.summary);
+    if (!c.help.empty()) s += ".PP\n.nf\n" + RoffLines(c.help) + ".fi\n";
+  }
+  s += ".SH \"EXIT STATUS\"\n.nf\n" + RoffLines(kExitText) + ".fi\n";
+  return s;
+}
+
+int Usage(const std::string& where, const std::string& message) {
+  std::fprintf(stderr, "tvstd%s: %s\nTry 'tvstd%s --help' for more information.\n",
+               where.empty() ? "" : (" " + where).c_str(), message.c_str(),
+               where.empty() ? "" : (" " + where).c_str());
+  return kExitUsage;
+}
+
+int Run(std::vector<std::string> argv) {
+  Common common;
+  while (!argv.empty() && (argv[0] == "-q" || argv[0] == "--quiet")) {
+    common.quiet = true;
+    argv.erase(argv.begin());
+  }
+  if (argv.empty()) return Usage("", "missing command");
+  const std::string first = argv[0];
+  if (first == "--help" || first == "-h" || first == "help") {
+    if (first == "help" && argv.size() > 1) {
+      std::string name = argv[1];
+      if (argv.size() > 2) name += " " + argv[2];
+      const Command* c = FindCommand(name);
+      if (!c) return Usage("", "unknown command " + Quote(name));
+      std::fputs(CommandHelp(*c).c_str(), stdout);
+      return kExitOk;
+    }
+    std::fputs(MainHelp().c_str(), stdout);
+    return kExitOk;
+  }
+  if (first == "--version") {
+    std::puts("tvstd " TVSTD_TOOL_VERSION);
+    return kExitOk;
+  }
+  if (first == "--man") {
+    std::fputs(ManPage().c_str(), stdout);
+    return kExitOk;
+  }
+  if (first.size() > 1 && first[0] == '-') return Usage("", "unknown option " + Quote(first));
+
+  std::string name = first;
+  size_t used = 1;
+  if (first == "zip" || first == "xls") {
+    if (argv.size() < 2 || argv[1] == "--help" || argv[1] == "-h") {
+      if (argv.size() < 2) return Usage("", "missing " + first + " subcommand");
+      std::string s;
+      for (const auto& c : AllCommands())
+        if (c.name.rfind(first + " ", 0) == 0) s += "  tvstd " + c.name + " " + c.synopsis + "\n";
+      std::fputs(("Usage:\n" + s).c_str(), stdout);
+      return kExitOk;
+    }
+    name += " " + argv[1];
+    used = 2;
+  }
+  const Command* command = FindCommand(name);
+  if (!command) return Usage("", "unknown command " + Quote(name));
+
+  std::vector<std::string> rest(argv.begin() + static_cast<long>(used), argv.end());
+  try {
+    Args args(rest, command->options);
+    if (args.Has("help")) {
+      std::fputs(CommandHelp(*command).c_str(), stdout);
+      return kExitOk;
+    }
+    if (args.Has("quiet")) common.quiet = true;
+    return command->run(args, common);
+  } catch (const Failure& f) {
+    if (f.code == kExitUsage) return Usage(command->name, f.message);
+    std::fprintf(stderr, "tvstd %s: %s\n", command->name.c_str(), f.message.c_str());
+    return f.code;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SetBinaryStdio();
+  std::vector<std::string> args(argv + 1, argv + argc);
+  tvstd::FileLayerInit();
+  int code;
+  try {
+    code = Run(std::move(args));
+  } catch (const std::bad_alloc&) {
+    std::fputs("tvstd: out of memory\n", stderr);
+    code = kExitIo;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tvstd: %s\n", e.what());
+    code = kExitIo;
+  }
+  if (std::fflush(stdout) != 0 && code == kExitOk) {
+    std::fputs("tvstd: cannot write standard output\n", stderr);
+    code = kExitIo;
+  }
+  tvstd::FileLayerTerm();
+  return code;
+}
