@@ -79,12 +79,25 @@ TEST_F(Clipboard, TextComesBackByteForByte) {
 }
 
 TEST_F(Clipboard, TextSizeComesFromTheSizeArray) {
-  CallFrame put(0, TV_R_BOOL);
-  put.Bytes("abcdef", 3);
-  ASSERT_EQ(put.Call(&DIVERS_bVersPressePapier), 1);
-  std::string text;
-  ASSERT_TRUE(clip::GetText(&text));
-  EXPECT_EQ(text, "abc");
+  struct Case {
+    const char* text;
+    uint16_t size;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"abcdef", 3, "abc"},  // fewer bytes than the text holds
+      {"abc", 4, "abc"},     // the terminator counted, as the host passes strings
+      {"", 0, ""},
+  };
+  for (const Case& c : cases) {
+    CallFrame put(0, TV_R_BOOL);
+    put.Bytes(c.text, c.size);
+    ASSERT_EQ(put.Call(&DIVERS_bVersPressePapier), 1) << c.text;
+    EXPECT_EQ(put.Short(), 1) << c.text;
+    CallFrame get(0, TV_R_STRING);
+    ASSERT_EQ(get.Call(&DIVERS_bPressePapier), 1) << c.text;
+    EXPECT_EQ(get.String(), c.expect) << c.text;
+  }
 }
 
 TEST(ClipboardDib, PaletteSizeAndEntries) {
