@@ -217,6 +217,18 @@ TEST_F(Clipboard, BitmapFormatIsDrawnWithItsSize) {
   EXPECT_EQ(sys::GetPixel(t.dc, 2, 0), 0x00FF00u);  // outside the bitmap: untouched
 }
 
+TEST_F(Clipboard, DibWithMissingBitsIsNotDrawn) {
+  // 4 x 4 at 8 bits needs 16 bytes of bits; the block stops after 12.
+  std::string dib = InfoDib(4, 4, 8, 2, {0xFF0000, 0x00FF00}, std::string(12, '\x01'));
+  ASSERT_TRUE(clip::PutData(clip::kCfDib, dib.data(), dib.size()));
+  Target t;
+  CallFrame f(1, TV_R_BOOL);
+  f.Bytes(DcSlot(t.dc, 0));
+  ASSERT_EQ(f.Call(&DIVERS_bPressePapier), 1);
+  EXPECT_EQ(f.Short(), 0);
+  EXPECT_EQ(sys::GetPixel(t.dc, 0, 0), 0u);
+}
+
 TEST_F(Clipboard, NoImageDrawsNothing) {
   ASSERT_TRUE(clip::PutText("x", 1));
   Target t;
