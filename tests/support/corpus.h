@@ -11,17 +11,26 @@
 
 namespace tvstd::testing {
 
-// Feeds every file of `dir` to `target`; answers how many files there were.
-inline int ReplayCorpus(const std::filesystem::path& dir,
-                        int (*target)(const uint8_t* data, size_t size)) {
+// Hands every file of `dir` to `each(path, bytes)`; answers how many there were.
+template <typename Each>
+int ForEachCorpusInput(const std::filesystem::path& dir, Each each) {
   int count = 0;
   for (const auto& entry : std::filesystem::directory_iterator(dir)) {
     std::ifstream in(entry.path(), std::ios::binary);
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    target(bytes.data(), bytes.size());
+    each(entry.path(), bytes);
     ++count;
   }
   return count;
+}
+
+// Feeds every file of `dir` to a fuzz target; answers how many there were.
+inline int ReplayCorpus(const std::filesystem::path& dir,
+                        int (*target)(const uint8_t* data, size_t size)) {
+  return ForEachCorpusInput(
+      dir, [target](const std::filesystem::path&, const std::vector<uint8_t>& bytes) {
+        target(bytes.data(), bytes.size());
+      });
 }
 
 }  // namespace tvstd::testing
