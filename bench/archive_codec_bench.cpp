@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -43,9 +44,9 @@ void AppendFiles(Bytes& out, const std::vector<std::string>& roots, const std::s
 const Bytes& Corpus() {
   static Bytes corpus = [] {
     Bytes b;
-    AppendFiles(b, {"/usr/include"}, ".h", 6u << 20);
-    AppendFiles(b, {"/usr/bin", "/usr/lib/x86_64-linux-gnu"}, "", 6u << 20);
-    AppendFiles(b, {"/usr/share/man", "/usr/share/doc"}, ".gz", 3u << 20);
+    AppendFiles(b, {"/usr/include"}, ".h", 9u << 20);
+    AppendFiles(b, {"/usr/bin", "/usr/lib/x86_64-linux-gnu"}, "", 8u << 20);
+    AppendFiles(b, {"/usr/share/man", "/usr/share/doc"}, ".gz", 4u << 20);
     return b;
   }();
   return corpus;
@@ -114,6 +115,23 @@ void BM_Lzw16Decompress(benchmark::State& state) {
   BlockCodec codec;
   Blocks b = CompressCorpus(codec);
   Bytes window(kBlockCapacity);
+  // Once, outside the timing: every block fits the format's limit and gives
+  // its chunk back exactly.
+  {
+    const Bytes& in = Corpus();
+    size_t off = 0;
+    for (const auto& blk : b.blocks) {
+      codec.SetInput(blk.data(), blk.size());
+      codec.SetOutput(window.data(), window.size());
+      const size_t n = codec.Decompress();
+      if (blk.size() > kBlockCapacity || n != std::min(kChunkSize, in.size() - off) ||
+          std::memcmp(window.data(), in.data() + off, n) != 0) {
+        state.SkipWithError("round trip differs");
+        return;
+      }
+      off += n;
+    }
+  }
   for (auto _ : state) {
     auto t0 = std::chrono::steady_clock::now();
     size_t produced = 0;

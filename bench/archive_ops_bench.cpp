@@ -46,7 +46,11 @@ void CopyFrom(Corpus& c, const std::string& from, const std::string& ext, size_t
     if (!ext.empty() && it->path().extension() != ext) continue;
     const auto size = it->file_size(ec);
     if (ec || size == 0 || size > 20000000) continue;
-    fs::path dst = c.root / (std::to_string(n++ / 500)) / it->path().filename();
+    // Numbered names: the system's own may differ only in letter case, which
+    // one archive cannot hold.
+    fs::path dst =
+        c.root / std::to_string(n / 500) / (std::to_string(n) + it->path().extension().string());
+    ++n;
     fs::create_directories(dst.parent_path(), ec);
     if (fs::exists(dst)) continue;
     if (!fs::copy_file(it->path(), dst, ec)) continue;
@@ -111,8 +115,11 @@ void BM_Ours(benchmark::State& state) {
     ArchiveTable t;
     double s = Time([&] {
       t.Create("a", arc);
-      if (t.Get("a")->AddDirectory(Win(c.root), true, kPathDirectory, {}) != kOk)
+      const int code = t.Get("a")->AddDirectory(Win(c.root), true, kPathDirectory, {});
+      if (code != kOk) {
+        std::fprintf(stderr, "add: code %d at %s\n", code, t.Get("a")->currentFile().c_str());
         state.SkipWithError("add failed");
+      }
     });
     Keep("add", s, fs::file_size(Work("ours.arc")));
     state.SetIterationTime(s);

@@ -1,6 +1,8 @@
 # Runs every script of SCRIPTS through TVHOST (under EMULATOR when cross-built)
 # and compares its standard output with the .out file beside it. A script's
-# first line may carry options for tvhost: "// args: --lang en".
+# first line may carry options for tvhost: "// args: --lang en". Where a .err
+# file is beside it too, each of its lines must appear in the standard error,
+# in that order (other lines may come between them).
 file(GLOB scripts ${SCRIPTS}/*.tl)
 file(MAKE_DIRECTORY ${WORK})
 # Scripts write registry keys: natively into a database of their own.
@@ -31,7 +33,30 @@ foreach(script IN LISTS scripts)
   string(REPLACE "\r\n" "\n" out "${out}")
   file(READ ${expected_file} expected)
   math(EXPR count "${count} + 1")
-  if(NOT out STREQUAL expected)
+  set(missing "")
+  if(EXISTS ${SCRIPTS}/${base}.err)
+    string(REPLACE "\r" "" rest "${err}")
+    file(STRINGS ${SCRIPTS}/${base}.err wanted)
+    foreach(line IN LISTS wanted)
+      string(FIND "${rest}" "${line}\n" at)
+      if(at LESS 0)
+        set(missing "${line}")
+        break()
+      endif()
+      string(LENGTH "${line}\n" skip)
+      math(EXPR at "${at} + ${skip}")
+      string(SUBSTRING "${rest}" ${at} -1 rest)
+    endforeach()
+  endif()
+  # 0, or 1 for a failed statement under --strict: anything else is a crash or
+  # a sanitizer's report.
+  if(NOT rc STREQUAL "0" AND NOT rc STREQUAL "1")
+    message("FAIL ${base}: tvhost ended with ${rc}\n--- stderr\n${err}")
+    list(APPEND failed ${base})
+  elseif(missing)
+    message("FAIL ${base}: standard error lacks, in order: ${missing}\n--- stderr\n${err}")
+    list(APPEND failed ${base})
+  elseif(NOT out STREQUAL expected)
     file(WRITE ${WORK}/${base}.actual "${out}")
     message("FAIL ${base} (rc ${rc})\n--- expected\n${expected}--- actual\n${out}--- stderr\n${err}")
     list(APPEND failed ${base})

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "message_box.h"
 #include "platform.h"
 #include "progress.h"
 #include "rates.h"
@@ -25,6 +26,8 @@ const char kUsage[] =
     "  --lang fr|en         language of the component's messages (default fr)\n"
     "  --message-file PATH  read the component's messages from this file first\n"
     "  --strict             exit with status 1 when a statement failed\n"
+    "  --progress           draw the progress of long operations on standard error\n"
+    "                       even when it is not a terminal\n"
     "  -h, --help           this text\n"
     "Without scripts or -e, statements are read from standard input (a prompt\n"
     "with line editing when it is a terminal).\n"
@@ -36,6 +39,7 @@ struct Options {
   int language = -1;  // -1: leave the component's default
   std::string messageFile;
   bool strict = false;
+  bool progress = false;
   std::vector<std::string> expressions;
   std::vector<std::string> scripts;
 };
@@ -95,6 +99,8 @@ int main(int argc, char** argv) {
       if (!value(&opt.messageFile)) return Usage("--message-file needs a path");
     } else if (a == "--strict") {
       opt.strict = true;
+    } else if (a == "--progress") {
+      opt.progress = true;
     } else if (a.size() > 1 && a[0] == '-') {
       return Usage("unknown option " + a);
     } else {
@@ -141,8 +147,9 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     tvhost::Session session(entry, instance, reinterpret_cast<tv_addr_t>(lib.handle), desc, stdout);
-    const tv_addr_t progress = tvhost::OpenProgressWindow();
+    const tv_addr_t progress = tvhost::OpenProgressWindow(lib.handle, opt.progress);
     session.SetProgressWindow(progress);
+    if (tvhost::StdinIsTerminal()) tvhost::AnswerMessageBoxesOnTerminal(lib.handle);
     bool ok = true;
     for (const std::string& e : opt.expressions) {
       std::istringstream in(e);

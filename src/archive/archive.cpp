@@ -118,7 +118,24 @@ bool EntryNameIsSafe(const std::string& name) {
 // ---------------------------------------------------------------------------
 // Archive: attaching, the lock, the directory on file.
 
+struct AddWork {
+  BlockCodec codec{kMethodLzw16};
+  std::unique_ptr<uint8_t[]> chunk{new uint8_t[kChunkSize]};
+  std::unique_ptr<uint8_t[]> block{new uint8_t[kBlockCapacity]};
+};
+
+Archive::Archive(std::string path) : path_(std::move(path)) {}
+
 Archive::~Archive() { Detach(); }
+
+bool Archive::HasName(const std::string& name) const {
+  if (!namesValid_) {
+    upperNames_.clear();
+    for (const auto& e : entries_) upperNames_.insert(UpperAnsi(e.name));
+    namesValid_ = true;
+  }
+  return upperNames_.count(UpperAnsi(name)) != 0;
+}
 
 void Archive::Lock() {
   if (lock_ && lock_->IsOpen() && !locked_) locked_ = lock_->LockRange(1, 1);
@@ -140,6 +157,7 @@ int Archive::Attach(bool writable) {
   Detach();
   writable_ = writable;
   entries_.clear();
+  NamesChanged();
   auto s = NewStream();
   if (!s->Open(path_.c_str(), kReadShared)) return kNotFound;
   uint8_t head[13];
@@ -178,6 +196,7 @@ int Archive::Attach(bool writable) {
     if (lock_->Seek(static_cast<int32_t>(length - 4 - d), 0) != length - 4 - d ||
         !ReadAll(*lock_, dir.data(), static_cast<uint32_t>(d)))
       return Detach(), kDamaged;
+    NamesChanged();
     if (!ParseDirectory(dir.data(), dir.size(), &entries_)) return Detach(), kDamaged;
     if (DataEnd() > length - 4 - d) return entries_.clear(), Detach(), kDamaged;
   } else {
@@ -198,6 +217,7 @@ int Archive::Attach(bool writable) {
       dir.resize(at + len);
       if (!ReadAll(*s, dir.data() + at + kRecordFixed, len - kRecordFixed)) return kDamaged;
     }
+    NamesChanged();
     if (!ParseDirectory(dir.data(), dir.size(), &entries_)) return kDamaged;
   }
   return kOk;
@@ -259,7 +279,7 @@ int Archive::AddFile(const std::string& source, int pathMode, const Progress& pr
   if (SameIgnoringCase(source, path_)) return kSelfAdd;
   const unsigned parts = (pathMode & 15) | ((pathMode & kPathDrive) ? 14 : 12);
   const std::string entryName = SplitPath(source.c_str(), parts);
-  if (Resolve(EntryRef::Name(entryName)) >= 0) return kAlreadyPresent;
+  if (HasName(entryName)) return kAlreadyPresent;
   current_ = source;
 
   const bool isDir = EndsWithSeparator(source);
@@ -294,17 +314,18 @@ int Archive::AddFile(const std::string& source, int pathMode, const Progress& pr
     if (!out->Open(path_.c_str(), kReadWriteShared)) return fail(kCannotWrite);
     if (out->Seek(0, 2) != DataEnd()) return fail(kCannotWrite);
     const uint64_t chunks = (uint64_t{length} + kChunkSize - 1) / kChunkSize;
-    std::vector<uint8_t> chunk(kChunkSize);
-    std::vector<uint8_t> block(kBlockCapacity);
-    BlockCodec codec(kMethodLzw16);
+    if (!work_) work_ = std::make_unique<AddWork>();
+    uint8_t* const chunk = work_->chunk.get();
+    uint8_t* const block = work_->block.get();
+    BlockCodec& codec = work_->codec;
     uint64_t left = length;
     for (uint64_t i = 0; i < chunks; ++i) {
       const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(kChunkSize, left));
-      if (!ReadAll(*src, chunk.data(), n)) return fail(kAccessDenied);
-      codec.SetInput(chunk.data(), n);
-      codec.SetOutput(block.data(), block.size());
+      if (!ReadAll(*src, chunk, n)) return fail(kAccessDenied);
+      codec.SetInput(chunk, n);
+      codec.SetOutput(block, kBlockCapacity);
       const size_t len = codec.Compress();
-      if (len == 0 || !WriteAll(*out, block.data(), len)) return fail(kCannotWrite);
+      if (len == 0 || !WriteAll(*out, block, len)) return fail(kCannotWrite);
       stored += len;
       left -= n;
       Report(progress, static_cast<int>(i * 100 / chunks));
@@ -324,9 +345,11 @@ int Archive::AddFile(const std::string& source, int pathMode, const Progress& pr
   e.lastWriteTime = st.lastWriteTime;
   e.lastAccessTime = st.lastAccessTime;
   e.attributes = st.attributes & ~kNormalAttribute;
+  if (namesValid_) upperNames_.insert(UpperAnsi(e.name));
   entries_.push_back(std::move(e));
   if (rewrite && !WriteDirectoryToFile()) {
     entries_.pop_back();
+    NamesChanged();
     WriteDirectoryToFile();
     return kCannotWrite;
   }
@@ -471,8 +494,8 @@ class EntryReader {
       : src_(source),
         offset_(offset),
         left_(stored),
-        raw_(kBlockCapacity),
-        window_(kBlockCapacity) {}
+        raw_(new uint8_t[kBlockCapacity]),
+        window_(new uint8_t[kBlockCapacity]) {}
 
   // Decodes the next block; false at the end or on damage.
   bool Refill() {
@@ -480,15 +503,15 @@ class EntryReader {
     if (ended_) return false;
     ended_ = true;  // until this refill has given bytes
     if (left_ < kStoredHeader) return false;
-    if (!src_.ReadAt(offset_, raw_.data(), kStoredHeader)) return false;
-    uint64_t len = BlockLength(raw_.data(), kStoredHeader);
+    if (!src_.ReadAt(offset_, raw_.get(), kStoredHeader)) return false;
+    uint64_t len = BlockLength(raw_.get(), kStoredHeader);
     if (len == 0) return false;
     len = std::min<uint64_t>({len, left_, kBlockCapacity});
-    if (!src_.ReadAt(offset_ + kStoredHeader, raw_.data() + kStoredHeader,
+    if (!src_.ReadAt(offset_ + kStoredHeader, raw_.get() + kStoredHeader,
                      static_cast<uint32_t>(len - kStoredHeader)))
       return false;
-    codec_.SetInput(raw_.data(), len);
-    codec_.SetOutput(window_.data(), window_.size());
+    codec_.SetInput(raw_.get(), len);
+    codec_.SetOutput(window_.get(), kBlockCapacity);
     have_ = codec_.Decompress();
     offset_ += len;
     left_ -= static_cast<uint32_t>(len);
@@ -501,7 +524,7 @@ class EntryReader {
     while (done < count) {
       if (used_ == have_ && !Refill()) break;
       const size_t n = std::min<size_t>(count - done, have_ - used_);
-      std::memcpy(out + done, window_.data() + used_, n);
+      std::memcpy(out + done, window_.get() + used_, n);
       used_ += n;
       done += static_cast<uint32_t>(n);
     }
@@ -512,8 +535,8 @@ class EntryReader {
   RawSource& src_;
   uint64_t offset_;
   uint32_t left_;
-  std::vector<uint8_t> raw_;
-  std::vector<uint8_t> window_;
+  std::unique_ptr<uint8_t[]> raw_;
+  std::unique_ptr<uint8_t[]> window_;
   size_t have_ = 0;
   size_t used_ = 0;
   bool ended_ = false;
@@ -698,6 +721,7 @@ int Archive::Delete(const EntryRef& ref) {
   };
   if (!putBack() && !putBack()) return kAccessDenied;
   entries_.erase(entries_.begin() + idx);
+  NamesChanged();
   if (!WriteDirectoryToFile()) return kDamaged;
   FileDelete(temp);
   return kOk;
@@ -714,6 +738,7 @@ int Archive::DeleteAll() {
     return kAccessDenied;
   }
   entries_.clear();
+  NamesChanged();
   {
     auto s = NewStream();
     const auto bytes = EmptyArchiveBytes();
@@ -734,6 +759,7 @@ int Archive::Rename(const EntryRef& ref, const std::string& newName) {
   if (code != kOk) return code;
   std::string old = entries_[idx].name;
   entries_[idx].name = newName;
+  NamesChanged();
   if (!WriteDirectoryToFile()) {
     entries_[idx].name = std::move(old);
     WriteDirectoryToFile();

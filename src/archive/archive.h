@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "archive/format.h"
@@ -74,9 +75,11 @@ struct Destination {
   int pathMode = 0;
 };
 
+struct AddWork;
+
 class Archive {
  public:
-  explicit Archive(std::string path) : path_(std::move(path)) {}
+  explicit Archive(std::string path);
   ~Archive();
   Archive(const Archive&) = delete;
   Archive& operator=(const Archive&) = delete;
@@ -124,6 +127,10 @@ class Archive {
 
  private:
   int Resolve(const EntryRef& ref) const;  // index into entries_, or -1
+  // Whether an entry has this name, ignoring case (an index kept on the side,
+  // rebuilt after any change of the directory but an append).
+  bool HasName(const std::string& name) const;
+  void NamesChanged() { namesValid_ = false; }
   int RemoveDirectoryFromFile();
   bool WriteDirectoryToFile();
   bool TryWriteDirectory();
@@ -148,6 +155,9 @@ class Archive {
   std::string current_;
   std::unique_ptr<FileStream> lock_;
   bool locked_ = false;
+  mutable std::unordered_set<std::string> upperNames_;
+  mutable bool namesValid_ = false;
+  std::unique_ptr<AddWork> work_;  // codec and buffers of AddFile, kept between files
 };
 
 // The open archives of one instance, by the name the program chose (compared

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -303,17 +304,22 @@ CodecStatus Lh5Decode(const PullFn& source, const PushFn& sink, uint64_t origina
 namespace tvstd::compact {
 namespace {
 
-// MSB-first bit writer that hands its bytes on 16,000 at a time.
+// MSB-first bit writer that hands its bytes on 16,000 at a time. Bits are
+// gathered in a 64-bit word and leave it 32 at a time.
 class BitWriter {
  public:
   explicit BitWriter(const PushFn& sink) : sink_(sink) {}
   void Put(unsigned n, uint32_t v) {
-    if (!n) return;
-    acc_ = (acc_ << n) | (v & ((n == 32 ? 0 : (1ull << n)) - 1));
+    acc_ = (acc_ << n) | (v & ((uint64_t{1} << n) - 1));
     bits_ += n;
-    while (bits_ >= 8) {
-      bits_ -= 8;
-      out_[len_++] = static_cast<uint8_t>(acc_ >> bits_);
+    if (bits_ >= 32) {
+      bits_ -= 32;
+      uint32_t word = static_cast<uint32_t>(acc_ >> bits_);
+      out_[len_] = static_cast<uint8_t>(word >> 24);
+      out_[len_ + 1] = static_cast<uint8_t>(word >> 16);
+      out_[len_ + 2] = static_cast<uint8_t>(word >> 8);
+      out_[len_ + 3] = static_cast<uint8_t>(word);
+      len_ += 4;
       if (len_ == sizeof out_) Flush();
     }
   }
@@ -323,7 +329,11 @@ class BitWriter {
   }
   // Pads the last byte with zero bits and hands everything on.
   bool Finish() {
-    if (bits_) Put(8 - bits_, 0);
+    if (bits_ % 8) Put(8 - bits_ % 8, 0);
+    while (bits_ >= 8) {
+      bits_ -= 8;
+      out_[len_++] = static_cast<uint8_t>(acc_ >> bits_);
+    }
     Flush();
     return !failed_;
   }
@@ -332,18 +342,12 @@ class BitWriter {
  private:
   const PushFn& sink_;
   uint64_t acc_ = 0;
-  unsigned bits_ = 0;
-  uint8_t out_[kOutBuffer];
+  unsigned bits_ = 0;        // below 32 between calls
+  uint8_t out_[kOutBuffer];  // a multiple of 4
   size_t len_ = 0;
   bool failed_ = false;
 };
-
-// Counts the bits a block would take, for the block splitting decision.
-class BitCounter {
- public:
-  void Put(unsigned n, uint32_t) { bits += n; }
-  uint64_t bits = 0;
-};
+static_assert(kOutBuffer % 4 == 0);
 
 // Code lengths limited to 16 bits for the given frequencies: a Huffman tree,
 // then, when it is too deep, the classic redistribution of the over-long
@@ -351,17 +355,20 @@ class BitCounter {
 // (the tables have a form for a single symbol that costs no bits).
 unsigned MakeLengths(const uint32_t* freq, unsigned n, uint8_t* len) {
   std::fill(len, len + n, uint8_t{0});
+  // Sorted as one key: frequency, then symbol.
+  uint64_t keys[kLh5NC];
+  unsigned m = 0;
+  for (unsigned i = 0; i < n; ++i)
+    if (freq[i]) keys[m++] = (uint64_t{freq[i]} << 16) | i;
+  if (m <= 1) return m;
+  std::sort(keys, keys + m);
   struct Leaf {
     uint32_t f;
     uint16_t s;
   };
   Leaf leaves[kLh5NC];
-  unsigned m = 0;
-  for (unsigned i = 0; i < n; ++i)
-    if (freq[i]) leaves[m++] = {freq[i], static_cast<uint16_t>(i)};
-  if (m <= 1) return m;
-  std::sort(leaves, leaves + m,
-            [](const Leaf& a, const Leaf& b) { return a.f != b.f ? a.f < b.f : a.s < b.s; });
+  for (unsigned i = 0; i < m; ++i)
+    leaves[i] = {static_cast<uint32_t>(keys[i] >> 16), static_cast<uint16_t>(keys[i] & 0xFFFF)};
   // Two-queue construction: leaves 0..m-1, internal nodes m..2m-2.
   uint64_t weight[2 * kLh5NC];
   uint16_t parent[2 * kLh5NC];
@@ -533,17 +540,26 @@ void WriteHeader(W& w, uint32_t count, const Table& ct, const Table& pt) {
   WritePtTable(w, pt, kLh5NP, kPBits, -1);
 }
 
-uint64_t BlockCost(const BlockStats& st, uint32_t count) {
-  Table ct, pt;
-  BuildTable(st.c, kLh5NC, ct);
-  BuildTable(st.p, kLh5NP, pt);
-  BitCounter bc;
-  WriteHeader(bc, count, ct, pt);
-  if (ct.used > 1)
-    for (unsigned i = 0; i < kLh5NC; ++i) bc.bits += uint64_t{st.c[i]} * ct.len[i];
-  if (pt.used > 1)
-    for (unsigned i = 0; i < kLh5NP; ++i) bc.bits += uint64_t{st.p[i]} * pt.len[i];
-  return bc.bits;
+// Estimated bits of a block, for the splitting decision: the entropy of its
+// symbols, about 5 bits for each literal-table entry in use, 3 for each
+// position-table entry and 40 for the rest of the header.
+double Entropy(const uint32_t* f, unsigned n, unsigned* used) {
+  uint64_t total = 0;
+  for (unsigned i = 0; i < n; ++i) total += f[i];
+  double bits = 0;
+  *used = 0;
+  for (unsigned i = 0; i < n; ++i) {
+    if (!f[i]) continue;
+    ++*used;
+    bits += f[i] * std::log2(static_cast<double>(total) / f[i]);
+  }
+  return bits;
+}
+
+uint64_t BlockCost(const BlockStats& st) {
+  unsigned usedC = 0, usedP = 0;
+  double bits = Entropy(st.c, kLh5NC, &usedC) + Entropy(st.p, kLh5NP, &usedP);
+  return static_cast<uint64_t>(bits + 5.0 * usedC + 3.0 * usedP + 40);
 }
 
 void WriteBlock(BitWriter& w, const Symbol* sym, uint32_t count, const BlockStats& st) {
@@ -551,14 +567,22 @@ void WriteBlock(BitWriter& w, const Symbol* sym, uint32_t count, const BlockStat
   BuildTable(st.c, kLh5NC, ct);
   BuildTable(st.p, kLh5NP, pt);
   WriteHeader(w, count, ct, pt);
-  bool cBits = ct.used > 1, pBits = pt.used > 1;
+  // A table with a single symbol spends no bits on it.
+  if (ct.used <= 1) std::fill(std::begin(ct.len), std::end(ct.len), uint8_t{0});
+  // Position code and extra bits as one field per bit count.
+  unsigned posBits[kLh5NP];
+  uint32_t posCode[kLh5NP];
+  for (unsigned j = 0; j < kLh5NP; ++j) {
+    unsigned extra = j > 1 ? j - 1 : 0, len = pt.used > 1 ? pt.len[j] : 0;
+    posBits[j] = len + extra;
+    posCode[j] = len ? uint32_t{pt.code[j]} << extra : 0;
+  }
   for (uint32_t i = 0; i < count; ++i) {
     unsigned c = sym[i].c;
-    if (cBits) w.Put(ct.len[c], ct.code[c]);
+    w.Put(ct.len[c], ct.code[c]);
     if (c >= 256) {
       unsigned p = sym[i].p, j = BitLength(p);
-      if (pBits) w.Put(pt.len[j], pt.code[j]);
-      if (j > 1) w.Put(j - 1, p & ((1u << (j - 1)) - 1));
+      w.Put(posBits[j], posCode[j] | (p & ((1u << (j > 1 ? j - 1 : 0)) - 1)));
     }
   }
 }
@@ -604,15 +628,14 @@ class BlockBuilder {
       } else {
         BlockStats both = blockStats_;
         both.Add(segStats_);
-        uint64_t together = BlockCost(both, static_cast<uint32_t>(block_.size() + seg_.size()));
-        uint64_t apart = blockCost_ + BlockCost(segStats_, static_cast<uint32_t>(seg_.size()));
+        uint64_t together = BlockCost(both);
+        uint64_t apart = blockCost_ + BlockCost(segStats_);
         join = together <= apart;
         if (join) blockCost_ = together;
       }
     }
     if (!join) EmitBlock();
-    if (block_.empty() && split_)
-      blockCost_ = BlockCost(segStats_, static_cast<uint32_t>(seg_.size()));
+    if (block_.empty() && split_) blockCost_ = BlockCost(segStats_);
     block_.insert(block_.end(), seg_.begin(), seg_.end());
     blockStats_.Add(segStats_);
     seg_.clear();
@@ -640,7 +663,9 @@ class MatchFinder {
  public:
   static constexpr unsigned kHashBits = 15;
   static constexpr unsigned kHash3Bits = 12;
-  static constexpr unsigned kPrevSize = 2 * kLh5Window;
+  // One window of links: an entry overwritten by a newer position shows up as
+  // a link forward, which ends the walk.
+  static constexpr unsigned kPrevSize = kLh5Window;
   static constexpr size_t kStep = 1u << 16;  // bytes read ahead beyond the window
   static constexpr size_t kLook = kOptimalWindow + 2 * kLh5MaxMatch + 8;
 
@@ -847,8 +872,8 @@ class PriceModel {
   uint32_t meanLit16_ = 8 * 16;
 };
 
-// Lazy evaluation with prices: a match is taken unless one starting one or
-// two bytes later saves more bits than it.
+// Lazy evaluation with prices: a match is taken unless one starting one (or
+// two) bytes later saves more bits than it.
 CodecStatus LazyParse(MatchFinder& mf, BlockBuilder& blocks, BitWriter& w,
                       const Lh5EncoderOptions& options, uint64_t& pos) {
   const unsigned depth = std::max(1u, options.chainDepth);
@@ -867,9 +892,11 @@ CodecStatus LazyParse(MatchFinder& mf, BlockBuilder& blocks, BitWriter& w,
     }
     return lits - int64_t{pr.len[l] + pr.Dist(d)} * 16;
   };
-  auto find = [&](uint64_t at, unsigned* dist, int64_t* save) -> unsigned {
+  const unsigned lookDepth = std::max(1u, options.lookaheadDepth);
+  const unsigned lazyLimit = std::min(options.lazyLimit, nice);
+  auto find = [&](uint64_t at, unsigned* dist, int64_t* save, unsigned walkDepth) -> unsigned {
     mf.InsertTo(at);
-    unsigned l = mf.Walk(at, depth, nice, [&](unsigned, unsigned d) { *dist = d; });
+    unsigned l = mf.Walk(at, walkDepth, nice, [&](unsigned, unsigned d) { *dist = d; });
     if (!l) return 0;
     *save = saving(at, l, *dist);
     return *save > 0 ? l : 0;
@@ -885,21 +912,22 @@ CodecStatus LazyParse(MatchFinder& mf, BlockBuilder& blocks, BitWriter& w,
     if (pos >= mf.End()) return CodecStatus::kOk;
     unsigned dist = 0;
     int64_t save = 0;
-    unsigned length = find(pos, &dist, &save);
+    unsigned length = find(pos, &dist, &save, depth);
     if (!length) {
       literal(pos++);
       continue;
     }
-    while (length < nice && pos + 3 < mf.End()) {
+    while (length < lazyLimit && pos + 3 < mf.End()) {
       unsigned d1 = 0, d2 = 0;
       int64_t s1 = 0, s2 = 0;
-      unsigned l1 = find(pos + 1, &d1, &s1);
+      unsigned l1 = find(pos + 1, &d1, &s1, lookDepth);
       if (l1 && s1 > save + 16) {
         literal(pos++);
         length = l1, dist = d1, save = s1;
         continue;
       }
-      unsigned l2 = find(pos + 2, &d2, &s2);
+      if (options.lazySteps < 2) break;
+      unsigned l2 = find(pos + 2, &d2, &s2, lookDepth);
       if (l2 && s2 > save + 32 && (!l1 || s2 > s1 + 16)) {
         literal(pos++);
         literal(pos++);

@@ -33,12 +33,16 @@ constexpr unsigned kLh5NT = 19;   // code-length symbols
 
 struct Lh5EncoderOptions {
   // How many earlier positions of the same hash the match finder visits.
-  unsigned chainDepth = 32;
+  unsigned chainDepth = 48;
   // A match this long is taken at once, without looking for a better one.
   unsigned niceLength = 128;
   // Lazy evaluation with prices from the code lengths seen so far: a match
-  // is taken unless one starting one or two bytes later saves more bits.
+  // shorter than lazyLimit is taken unless one starting lazySteps (1 or 2)
+  // bytes later, found with lookaheadDepth chain steps, saves more bits.
   bool lazy = true;
+  unsigned lazyLimit = 32;
+  unsigned lazySteps = 1;
+  unsigned lookaheadDepth = 12;
   // Optimal parse instead: every position's matches are priced and the
   // cheapest path through a run of positions is taken. About 1.5 % smaller
   // output at half the speed; best with niceLength 32.
@@ -46,7 +50,7 @@ struct Lh5EncoderOptions {
   // Both off: the plain greedy parse (the baseline).
   // Block splitting: symbols are gathered in segments of this many and a new
   // block is started when a segment codes better with its own tables.
-  unsigned segmentSymbols = 4096;
+  unsigned segmentSymbols = 2048;
   bool splitBlocks = true;
 };
 

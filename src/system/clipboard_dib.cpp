@@ -38,6 +38,7 @@ bool ReadDibLayout(const uint8_t* dib, size_t size, DibLayout* out) {
     l.height = static_cast<int32_t>(U32(dib + 8));
     l.bitsPerPixel = U16(dib + 14);
     l.compression = U32(dib + 16);
+    l.sizeImage = U32(dib + 20);
     l.colourCount = U32(dib + 32);
   }
   if (l.colourCount == 0) {
@@ -64,6 +65,18 @@ bool ReadDibLayout(const uint8_t* dib, size_t size, DibLayout* out) {
   return true;
 }
 
+bool DibBitsFit(size_t size, const DibLayout& l) {
+  if (l.bitsOffset > size || l.width <= 0 || l.height == 0) return false;
+  const size_t available = size - l.bitsOffset;
+  if (l.compression != kBiRgb && l.compression != kBiBitfields)
+    return l.sizeImage != 0 && l.sizeImage <= available;
+  const int64_t height = l.height < 0 ? -int64_t{l.height} : l.height;
+  const int64_t width = l.width;
+  if (width * height > kMaxPixels || l.bitsPerPixel == 0 || l.bitsPerPixel > 32) return false;
+  const uint64_t stride = static_cast<uint64_t>((width * l.bitsPerPixel + 31) / 32 * 4);
+  return stride * static_cast<uint64_t>(height) <= available;
+}
+
 bool DecodeDib(const uint8_t* dib, size_t size, const DibLayout& l, std::vector<uint32_t>* pixels) {
   if (!dib || !pixels || l.compression != kBiRgb || l.width <= 0 || l.height == 0) return false;
   const int64_t width = l.width;
@@ -71,9 +84,8 @@ bool DecodeDib(const uint8_t* dib, size_t size, const DibLayout& l, std::vector<
   if (width * height > kMaxPixels) return false;
   const int bpp = l.bitsPerPixel;
   if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
+  if (!DibBitsFit(size, l)) return false;
   const size_t stride = static_cast<size_t>((width * bpp + 31) / 32 * 4);
-  if (l.bitsOffset > size || (size - l.bitsOffset) / stride < static_cast<size_t>(height))
-    return false;
   auto colour = [&](uint32_t index) -> uint32_t {
     if (index >= l.palette.size()) return 0;
     const PaletteEntry& e = l.palette[index];

@@ -23,6 +23,7 @@ struct DibLayout {
   int32_t height = 0;  // negative: rows top-down
   uint16_t bitsPerPixel = 0;
   uint32_t compression = 0;
+  uint32_t sizeImage = 0;  // bytes of the bits as the header gives them (0: not given)
   // Colours of the palette built from the table: the used-colour count of an
   // information header when non-zero, else 2, 16 or 256 for 1, 4 or 8 bits,
   // else 0 (no palette).
@@ -34,6 +35,11 @@ struct DibLayout {
 // False when the block is too short for its header and colour table, or the
 // header is neither kind.
 bool ReadDibLayout(const uint8_t* dib, size_t size, DibLayout* out);
+
+// Whether the block holds all the bits its header describes (rows of
+// uncompressed bits, or the stated image size of compressed ones), so that
+// nothing reads past it.
+bool DibBitsFit(size_t size, const DibLayout& layout);
 
 // Turns the bits of an uncompressed 1, 4, 8, 24 or 32-bit DIB into RGB values
 // (red in the low byte), top row first. False for other forms or short bits.

@@ -71,7 +71,7 @@ bool DrawDib(HDC dc, HWND owner, HGLOBAL copy) {
   if (!dib) return false;
   DibLayout layout;
   bool ok = false;
-  if (ReadDibLayout(dib, size, &layout) && layout.bitsOffset <= size) {
+  if (ReadDibLayout(dib, size, &layout) && DibBitsFit(size, layout)) {
     HPALETTE palette = PaletteOf(layout);
     HDC screen = GetDC(nullptr);
     HPALETTE oldPalette = nullptr;

@@ -220,3 +220,48 @@ TEST_F(FunctionsTest, ReleaseClosesEveryArchive) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FunctionsTest, MissingVolumeIsAskedForThroughAMessageBox) {
+  WriteFile(dir("n.bin"), RandomBytes(400000, 8));
+  auto call = [&](TvRoutine r, int overload, std::vector<std::string> args) {
+    CallFrame f(overload, TV_R_LONG);
+    for (const auto& s : args) {
+      if (s.size() > 1 && s[0] == '#') {
+        f.Int(std::stoi(s.substr(1)));
+      } else {
+        f.Str(s);
+      }
+    }
+    EXPECT_EQ(Call(f, r), 1);
+    return f.Long();
+  };
+  ASSERT_EQ(call(ZIP_bzipCree, 0, {"z", dir("t.arc")}), 0);
+  ASSERT_EQ(call(ZIP_bzipAjouteFichier, 1, {"z", dir("n.bin"), "#0"}), 0);
+  ASSERT_EQ(call(ZIP_bzipDecoupe, 1, {"z", dir("p.arc"), "#307200"}), 0);
+  ASSERT_EQ(call(ZIP_bzipOuvre, 1, {"m", dir("p.arc"), "#0"}), 0);
+  ASSERT_TRUE(FileRename(dir("p.001").c_str(), dir("away").c_str()));
+  std::vector<std::string> texts;
+  bool putBack = false;
+  DeskSetMessageBoxAnswerer(
+      [&](DeskWnd, const std::string& text, const std::string& caption, uint32_t type) {
+        texts.push_back(text);
+        EXPECT_FALSE(caption.empty());
+        EXPECT_EQ(type & 0x0F, kMbOkCancel);
+        if (!putBack) return kIdCancel;
+        FileRename(dir("away").c_str(), dir("p.001").c_str());
+        return kIdOk;
+      });
+  EXPECT_EQ(call(ZIP_bzipExtraitFichier, 1, {"m", "n.bin", dir.Make("out")}), 3);
+  EXPECT_EQ(texts, std::vector<std::string>{"Veuillez ins\xE9rer le volume 2"});
+  EXPECT_EQ(call(ZIP_bzipRegroupe, 0, {"m", dir("merged.arc")}), 4);
+  putBack = true;
+  EXPECT_EQ(call(ZIP_bzipRegroupe, 0, {"m", dir("merged.arc")}), 0);
+  EXPECT_EQ(texts.size(), 3u);
+  DeskSetMessageBoxAnswerer({});
+  EXPECT_EQ(call(ZIP_bzipExtraitFichier, 1, {"m", "n.bin", dir("out")}), 0);
+  EXPECT_EQ(ReadFile(dir("out\\n.bin")), ReadFile(dir("n.bin")));
+}
+
+}  // namespace

@@ -79,12 +79,25 @@ TEST_F(Clipboard, TextComesBackByteForByte) {
 }
 
 TEST_F(Clipboard, TextSizeComesFromTheSizeArray) {
-  CallFrame put(0, TV_R_BOOL);
-  put.Bytes("abcdef", 3);
-  ASSERT_EQ(put.Call(&DIVERS_bVersPressePapier), 1);
-  std::string text;
-  ASSERT_TRUE(clip::GetText(&text));
-  EXPECT_EQ(text, "abc");
+  struct Case {
+    const char* text;
+    uint16_t size;
+    const char* expect;
+  };
+  const Case cases[] = {
+      {"abcdef", 3, "abc"},  // fewer bytes than the text holds
+      {"abc", 4, "abc"},     // the terminator counted, as the host passes strings
+      {"", 0, ""},
+  };
+  for (const Case& c : cases) {
+    CallFrame put(0, TV_R_BOOL);
+    put.Bytes(c.text, c.size);
+    ASSERT_EQ(put.Call(&DIVERS_bVersPressePapier), 1) << c.text;
+    EXPECT_EQ(put.Short(), 1) << c.text;
+    CallFrame get(0, TV_R_STRING);
+    ASSERT_EQ(get.Call(&DIVERS_bPressePapier), 1) << c.text;
+    EXPECT_EQ(get.String(), c.expect) << c.text;
+  }
 }
 
 TEST(ClipboardDib, PaletteSizeAndEntries) {
@@ -202,6 +215,18 @@ TEST_F(Clipboard, BitmapFormatIsDrawnWithItsSize) {
   EXPECT_EQ(sys::GetPixel(t.dc, 0, 0), 0x0000FFu);
   EXPECT_EQ(sys::GetPixel(t.dc, 1, 0), 0xFF0000u);
   EXPECT_EQ(sys::GetPixel(t.dc, 2, 0), 0x00FF00u);  // outside the bitmap: untouched
+}
+
+TEST_F(Clipboard, DibWithMissingBitsIsNotDrawn) {
+  // 4 x 4 at 8 bits needs 16 bytes of bits; the block stops after 12.
+  std::string dib = InfoDib(4, 4, 8, 2, {0xFF0000, 0x00FF00}, std::string(12, '\x01'));
+  ASSERT_TRUE(clip::PutData(clip::kCfDib, dib.data(), dib.size()));
+  Target t;
+  CallFrame f(1, TV_R_BOOL);
+  f.Bytes(DcSlot(t.dc, 0));
+  ASSERT_EQ(f.Call(&DIVERS_bPressePapier), 1);
+  EXPECT_EQ(f.Short(), 0);
+  EXPECT_EQ(sys::GetPixel(t.dc, 0, 0), 0u);
 }
 
 TEST_F(Clipboard, NoImageDrawsNothing) {
