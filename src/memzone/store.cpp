@@ -254,7 +254,11 @@ double LeadingNumber(const Item& it) {
   while (s < end && (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r')) ++s;
   bool neg = false;
   if (s < end && (*s == '+' || *s == '-')) neg = *s++ == '-';
-  if (s < end && (*s == '+' || *s == '-')) return 0;
+  // Only digits (or a point and a digit) start a number: the real parser would
+  // also read the words "inf" and "nan", so that a text such as "Information"
+  // stood for infinity instead of 0.
+  const auto digit = [&](const char* c) { return c < end && *c >= '0' && *c <= '9'; };
+  if (!digit(s) && !(s < end && *s == '.' && digit(s + 1))) return 0;
   double d = 0;
   auto r = std::from_chars(s, end, d, std::chars_format::general);
   if (r.ec != std::errc() && r.ec != std::errc::result_out_of_range) return 0;
