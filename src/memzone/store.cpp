@@ -462,8 +462,18 @@ void ZoneStoreRelease(TvInstanceRecord* inst) {
 
 std::string ZoneNormalName(const char* name) {
   std::string s(name, strnlen(name, kZoneNameMax));
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  // Upper case in the Windows ANSI code page, accented letters included, so
+  // that "Opérations" and "OPÉRATIONS" name the same zone.
+  for (char& ch : s) {
+    auto c = static_cast<unsigned char>(ch);
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
+      c = static_cast<unsigned char>(c - 32);
+    else if (c == 0x9A || c == 0x9C || c == 0x9E)
+      c = static_cast<unsigned char>(c - 16);
+    else if (c == 0xFF)
+      c = 0x9F;
+    ch = static_cast<char>(c);
+  }
   return s;
 }
 

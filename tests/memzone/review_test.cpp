@@ -71,5 +71,16 @@ TEST_F(ZoneReview, TextWithoutLeadingDigitsIsZeroWithTheNumericOption) {
   EXPECT_EQ(order, (std::vector<int32_t>{2, 1, 0}));  // -3, "Infini" (0), 7
 }
 
+// Names that differ only in the case of accented letters of the ANSI code page
+// designate the same zone.
+TEST_F(ZoneReview, AccentedNamesAreUpperCased) {
+  EXPECT_EQ(ZoneNormalName("op\xE9rations"), "OP\xC9RATIONS");
+  EXPECT_EQ(ZoneNormalName("\xE0\xE7\xF7\xFF\x9A\x9C\x9E\xDF"), "\xC0\xC7\xF7\x9F\x8A\x8C\x8E\xDF");
+  Zone* z = ZoneCreate(&inst_, "Op\xE9rations");
+  ASSERT_NE(z, nullptr);
+  EXPECT_EQ(ZoneFind(&inst_, "OP\xC9RATIONS"), z);
+  EXPECT_EQ(ZoneFind(&inst_, "op\xE9rations"), z);
+}
+
 }  // namespace
 }  // namespace tvstd
