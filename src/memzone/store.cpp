@@ -512,6 +512,9 @@ Zone* ZoneCreate(TvInstanceRecord* inst, const char* name) {
 
 Zone* ZoneForAdd(TvInstanceRecord* inst, const char* name) {
   Zone* z = ZoneFind(inst, name);
+  // Without a current zone the empty name adds to "TVMEMDEF": the one that
+  // exists, since creating it anew would throw its elements away.
+  if (!z && name && !*name) z = ZoneFind(inst, nullptr);
   if (!z) {
     if (name && *name) return nullptr;
     z = ZoneCreate(inst, nullptr);

@@ -82,5 +82,30 @@ TEST_F(ZoneReview, AccentedNamesAreUpperCased) {
   EXPECT_EQ(ZoneFind(&inst_, "op\xE9rations"), z);
 }
 
+// An add to the current zone when none is current goes to "TVMEMDEF" and keeps
+// the elements it already holds.
+TEST_F(ZoneReview, EmptyNameAddWithoutCurrentZoneKeepsTheDefaultZone) {
+  Zone* def = ZoneForAdd(&inst_, nullptr);
+  ASSERT_NE(def, nullptr);
+  ASSERT_TRUE(ZoneAdd(&inst_, def, items_.Long(1), items_.Long(10)));
+  Zone* other = ZoneCreate(&inst_, "OTHER");
+  ZoneDelete(&inst_, other);  // leaves no current zone
+  ASSERT_EQ(ZoneFind(&inst_, ""), nullptr);
+
+  Zone* z = ZoneForAdd(&inst_, "");
+  ASSERT_EQ(z, ZoneFind(&inst_, nullptr));
+  ASSERT_TRUE(ZoneAdd(&inst_, z, items_.Long(2), items_.Long(20)));
+  EXPECT_EQ(z->Count(), 2u);
+  EXPECT_EQ(ZoneFind(&inst_, ""), z);  // made current
+  EXPECT_EQ(+inst_.zoneCount, 1);
+}
+
+TEST_F(ZoneReview, EmptyNameAddWithoutAnyZoneCreatesTheDefaultZone) {
+  Zone* z = ZoneForAdd(&inst_, "");
+  ASSERT_NE(z, nullptr);
+  EXPECT_STREQ(z->name, kDefaultZoneName);
+  EXPECT_EQ(ZoneFind(&inst_, ""), z);
+}
+
 }  // namespace
 }  // namespace tvstd
