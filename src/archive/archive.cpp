@@ -751,6 +751,9 @@ int Archive::DeleteAll() {
 }
 
 int Archive::Rename(const EntryRef& ref, const std::string& newName) {
+  // A name is looked up before anything else; a position only after the
+  // archive has been found changeable.
+  if (!ref.byIndex && Resolve(ref) < 0) return kNotFound;
   if (multi_) return kMultiOnly;
   if (!writable_) return kReadOnly;
   const int idx = Resolve(ref);
