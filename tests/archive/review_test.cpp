@@ -55,6 +55,43 @@ TEST_F(ReviewTest, RenameByNameLooksTheNameUpFirst) {
   EXPECT_EQ(t.Get("r")->List(), "a.txt\r\n");
 }
 
+// Adding a directory checks the path first: a missing one is 1 on any
+// archive; an existing one on an archive that cannot take it is 10 or 11,
+// and neither archive file is touched.
+TEST_F(ReviewTest, AddDirectoryChecksThePathFirst) {
+  WriteFile(dir("a.txt"), {'a', 'b', 'c'});
+  const std::string tree = dir.Make("tree");
+  WriteFile(tree + "f.txt", {'f'});
+  {
+    ArchiveTable t;
+    ASSERT_EQ(t.Create("w", dir("t.arc")), kOk);
+    ASSERT_EQ(t.Get("w")->AddFile(dir("a.txt"), kPathNone, {}, true), kOk);
+    ASSERT_EQ(t.Get("w")->Split(dir("p.arc"), kMinPartSize, {}, false, 0), kOk);
+  }
+  const Bytes single = ReadFile(dir("t.arc"));
+  const Bytes first = ReadFile(dir("p.arc"));
+  ArchiveTable t;
+  ASSERT_EQ(t.Open("r", dir("t.arc"), kOpenRead), kOk);
+  ASSERT_EQ(t.Open("m", dir("p.arc"), kOpenRead), kOk);
+  struct Case {
+    const char* archive;
+    std::string directory;
+    int code;
+  } cases[] = {
+      {"r", dir("missing"), kNotFound},
+      {"m", dir("missing\\"), kNotFound},
+      {"r", tree, kReadOnly},
+      {"m", tree, kMultiOnly},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(t.Get(c.archive)->AddDirectory(c.directory, true, kPathNone, {}), c.code)
+        << c.archive << " " << c.directory;
+  t.Close("r");
+  t.Close("m");
+  EXPECT_EQ(ReadFile(dir("t.arc")), single);
+  EXPECT_EQ(ReadFile(dir("p.arc")), first);
+}
+
 // Through the routine: the absent name comes back as the integer 1, not as
 // the raised read-only error.
 TEST_F(ReviewTest, ChangePathOfAnAbsentNameIsCodeOne) {
