@@ -1,0 +1,73 @@
+// Faults found in review of the spreadsheet reader: dates late in the year,
+// column queries that must answer for the column asked, parameter checks of
+// the routines.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+
+#include "biff_builder.h"
+#include "call_helper.h"
+#include "frame/routines.h"
+#include "xls/workbook.h"
+
+using namespace tvstd::xls;
+using namespace xlstest;
+
+namespace {
+
+struct Sheet {
+  explicit Sheet(const Records& r) : book(&inst, 0) {
+    std::memset(&inst, 0, sizeof inst);
+    inst.language = 1;
+    MemoryBiffStream stream(r.bytes());
+    ok = book.Load(stream);
+  }
+  std::string Title(int k) {
+    std::string s;
+    if (!book.ColumnTitle(k, 1000, &s)) return "<fail>";
+    return s;
+  }
+  std::string Text(int32_t row, int32_t col) {
+    std::string s;
+    if (!book.Data(row, col, 1000, &s)) return "<fail>";
+    return s;
+  }
+  TvInstanceRecord inst;
+  Workbook book;
+  bool ok;
+};
+
+bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+}  // namespace
+
+TEST(XlsReview, DatesFollowTheCalendarEveryDay) {
+  // Every day from 1 March 1900 to the end of 2199, counted one by one.
+  const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int day = 1, month = 3, year = 1900;
+  for (int serial = 61; year < 2200; ++serial) {
+    char expected[48];
+    std::snprintf(expected, sizeof expected, "%02d/%02d/%04d", day, month, year);
+    ASSERT_EQ(DateText(serial, false), expected) << serial;
+    ASSERT_EQ(DateText(serial - 1462 + 0.75, true), expected) << serial;
+    int length = lengths[month - 1] + (month == 2 && IsLeap(year) ? 1 : 0);
+    if (++day > length) {
+      day = 1;
+      if (++month > 12) {
+        month = 1;
+        ++year;
+      }
+    }
+  }
+  // The first two months of 1900 keep the sheet's own count, and the days
+  // before it go back on the calendar.
+  struct Case {
+    double serial;
+    const char* text;
+  } cases[] = {{1, "01/01/1900"},    {59, "27/02/1900"},     {60, "28/02/1900"},
+               {0, "31/12/1899"},    {-30, "01/12/1899"},    {-31, "30/11/1899"},
+               {-366, "30/12/1898"}, {2958465, "31/12/9999"}};
+  for (const Case& c : cases) EXPECT_EQ(DateText(c.serial, false), c.text) << c.serial;
+}
