@@ -354,10 +354,13 @@ bool Workbook::BuildSheet() {
     columnCount_ = -1;
     return Fail(46);
   }
+  // A column's title is its first cell with a text. A later cell never
+  // replaces it: while some column still lacked a title, the walk went on
+  // into the data rows and put their values in place of the other titles.
   int taken = 0;
   for (const CellRecord* cell : cells_) {
     if (taken >= used) break;
-    if (cell->column_ >= kMaxColumns) continue;
+    if (cell->column_ >= kMaxColumns || titles_[cell->column_]) continue;
     if (TypeOf(*cell) == kTypeString && !cell->IsNumeric()) {
       const char* text = cell->GetText();
       if (!text || !*text) continue;
@@ -372,23 +375,23 @@ bool Workbook::BuildSheet() {
 
 // --- queries -----------------------------------------------------------------------
 
+// Column k is the k-th of the sorted distinct columns, as for xlsDonnée. A
+// column without type (no cell below the titles) or without title (only empty
+// texts) answers for itself: counting only the typed or titled columns gave
+// every later column the type or title of its right-hand neighbour.
 uint16_t Workbook::ColumnType(int k) const {
-  if (k <= 0) return 0;
-  for (uint16_t t : columnTypes_)
-    if (t != 0 && --k == 0) return t;
-  return 0;
+  if (k <= 0 || k > columnCount_) return 0;
+  return columnTypes_[static_cast<size_t>(columns_[static_cast<size_t>(k - 1)])];
 }
 
 bool Workbook::ColumnTitle(int k, size_t capacity, std::string* out) {
   out->clear();
-  if (capacity == 0 || k - 1 > columnCount_) return Fail(47);
-  if (k <= 0) return false;
-  for (const auto& title : titles_)
-    if (title && --k == 0) {
-      *out = Cut(*title, capacity);
-      return true;
-    }
-  return false;
+  if (capacity == 0 || k > columnCount_ + 1) return Fail(47);
+  if (k <= 0 || k > columnCount_) return false;
+  const auto& title = titles_[static_cast<size_t>(columns_[static_cast<size_t>(k - 1)])];
+  if (!title) return false;
+  *out = Cut(*title, capacity);
+  return true;
 }
 
 bool Workbook::Data(int32_t i, int32_t j, size_t capacity, std::string* out) {

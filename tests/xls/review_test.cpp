@@ -71,3 +71,37 @@ TEST(XlsReview, DatesFollowTheCalendarEveryDay) {
                {-366, "30/12/1898"}, {2958465, "31/12/9999"}};
   for (const Case& c : cases) EXPECT_EQ(DateText(c.serial, false), c.text) << c.serial;
 }
+
+TEST(XlsReview, ColumnQueriesAnswerForTheColumnAsked) {
+  // Column B has a title and nothing below it; column D has only empty cells,
+  // so no title. Neither may shift the answers for the columns after them.
+  Records r(Biff::k5);
+  r.Bof()
+      .Label(0, 0, u"A")
+      .Label(0, 1, u"B")
+      .Label(0, 2, u"C")
+      .Blank(0, 3)
+      .Label(0, 4, u"E")
+      .Number(1, 0, 1)
+      .Label(1, 2, u"c")
+      .Blank(1, 3)
+      .Number(1, 4, 5)
+      .Eof();
+  Sheet s(r);
+  ASSERT_TRUE(s.ok) << s.book.ErrorText();
+  ASSERT_EQ(s.book.ColumnCount(), 5);
+  const uint16_t types[] = {kTypeDouble, kTypeError, kTypeString, kTypeString, kTypeDouble};
+  const char* titles[] = {"A", "B", "C", "<fail>", "E"};
+  for (int k = 1; k <= 5; ++k) {
+    EXPECT_EQ(s.book.ColumnType(k), types[k - 1]) << k;
+    EXPECT_EQ(s.Title(k), titles[k - 1]) << k;
+    EXPECT_EQ(s.Text(1, k), k == 4 ? "" : titles[k - 1]) << k;
+  }
+  EXPECT_EQ(s.book.ColumnType(6), 0);
+  EXPECT_STREQ(s.book.ErrorText(), "");  // an untitled column fails without message
+  EXPECT_EQ(s.Title(6), "<fail>");
+  EXPECT_STREQ(s.book.ErrorText(), "");
+  EXPECT_EQ(s.Title(INT_MIN), "<fail>");
+  EXPECT_EQ(s.Title(INT_MAX), "<fail>");
+  EXPECT_STREQ(s.book.ErrorText(), "Invalid Parameter when getting Field Name");
+}
