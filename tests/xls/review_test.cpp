@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "biff_builder.h"
 #include "call_helper.h"
@@ -104,4 +105,34 @@ TEST(XlsReview, ColumnQueriesAnswerForTheColumnAsked) {
   EXPECT_EQ(s.Title(INT_MIN), "<fail>");
   EXPECT_EQ(s.Title(INT_MAX), "<fail>");
   EXPECT_STREQ(s.book.ErrorText(), "Invalid Parameter when getting Field Name");
+}
+
+TEST(XlsReview, MissingResultBufferIsAParameterError) {
+  TvInstanceRecord inst;
+  std::memset(&inst, 0, sizeof inst);
+  inst.language = 1;
+  Call open(TV_R_SHORT, &inst);
+  ASSERT_EQ(open.Str(std::string(TVSTD_FIXTURES) + "/xls/biff3_plain.xls").Run(XLS_bxlsOuvre), 1);
+  const int16_t h = open.Short();
+  ASSERT_GE(h, 0);
+  struct Case {
+    int(TVSTD_CALL* routine)(TvCallContext*);
+    std::vector<int32_t> args;
+    const char* error;
+  } cases[] = {
+      {XLS_bxlsDonnee, {h, 1, 1}, "Invalid Parameter when getting Cell Data"},
+      {XLS_bxlsTitreColonne, {h, 1}, "Invalid Parameter when getting Field Name"},
+  };
+  for (const Case& c : cases) {
+    Call call(TV_R_STRING, &inst);
+    for (int32_t a : c.args) call.Int(a);
+    call.ctx().resultBuffer = 0;
+    EXPECT_EQ(call.Run(c.routine), 1);
+    EXPECT_EQ(call.ctx().resultLength, 0);
+    Call error(TV_R_STRING, &inst);
+    EXPECT_EQ(error.Int(h).Run(XLS_bxlsErreur), 1);
+    EXPECT_EQ(error.Text(), c.error);
+  }
+  Call close(TV_R_NONE, &inst);
+  EXPECT_EQ(close.Int(h).Run(XLS_bxlsFerme), 1);
 }
