@@ -128,7 +128,8 @@ TEST(XlsReview, MissingResultBufferIsAParameterError) {
     for (int32_t a : c.args) call.Int(a);
     call.ctx().resultBuffer = 0;
     EXPECT_EQ(call.Run(c.routine), 1);
-    EXPECT_EQ(call.ctx().resultLength, 0);
+    const uint32_t length = call.ctx().resultLength;  // a packed field: copied first
+    EXPECT_EQ(length, 0u);
     Call error(TV_R_STRING, &inst);
     EXPECT_EQ(error.Int(h).Run(XLS_bxlsErreur), 1);
     EXPECT_EQ(error.Text(), c.error);
