@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "biff_builder.h"
-#include "call_helper.h"
 #include "frame/routines.h"
+#include "support/call_frame.h"
 #include "xls/workbook.h"
 
 using namespace tvstd::xls;
 using namespace xlstest;
+using tvstd::testing::CallFrame;
 
 namespace {
 
@@ -111,8 +112,8 @@ TEST(XlsReview, MissingResultBufferIsAParameterError) {
   TvInstanceRecord inst;
   std::memset(&inst, 0, sizeof inst);
   inst.language = 1;
-  Call open(TV_R_SHORT, &inst);
-  ASSERT_EQ(open.Str(std::string(TVSTD_FIXTURES) + "/xls/biff3_plain.xls").Run(XLS_bxlsOuvre), 1);
+  CallFrame open(inst, 0, TV_R_SHORT, 1000);
+  ASSERT_EQ(open.Str(std::string(TVSTD_FIXTURES) + "/xls/biff3_plain.xls").Call(XLS_bxlsOuvre), 1);
   const int16_t h = open.Short();
   ASSERT_GE(h, 0);
   struct Case {
@@ -124,16 +125,16 @@ TEST(XlsReview, MissingResultBufferIsAParameterError) {
       {XLS_bxlsTitreColonne, {h, 1}, "Invalid Parameter when getting Field Name"},
   };
   for (const Case& c : cases) {
-    Call call(TV_R_STRING, &inst);
+    CallFrame call(inst, 0, TV_R_STRING, 1000);
     for (int32_t a : c.args) call.Int(a);
-    call.ctx().resultBuffer = 0;
-    EXPECT_EQ(call.Run(c.routine), 1);
-    const uint32_t length = call.ctx().resultLength;  // a packed field: copied first
-    EXPECT_EQ(length, 0u);
-    Call error(TV_R_STRING, &inst);
-    EXPECT_EQ(error.Int(h).Run(XLS_bxlsErreur), 1);
+    TvCallContext* ctx = call.Context();
+    ctx->resultBuffer = 0;
+    EXPECT_EQ(c.routine(ctx), 1);
+    EXPECT_EQ(call.ResultLength(), 0u);
+    CallFrame error(inst, 0, TV_R_STRING, 1000);
+    EXPECT_EQ(error.Int(h).Call(XLS_bxlsErreur), 1);
     EXPECT_EQ(error.Text(), c.error);
   }
-  Call close(TV_R_NONE, &inst);
-  EXPECT_EQ(close.Int(h).Run(XLS_bxlsFerme), 1);
+  CallFrame close(inst, 0, TV_R_NONE, 1000);
+  EXPECT_EQ(close.Int(h).Call(XLS_bxlsFerme), 1);
 }
