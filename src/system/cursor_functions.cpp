@@ -76,7 +76,9 @@ int TVSTD_CALL CURS_bCurseurChange(TvCallContext* ctx) {
     sys::SetCursor(cursor);
     return CtxSetLong(ctx, 1);
   }
-  return SetHandleLong(ctx, cursors::GiveWindow(inst, cursor, CtxArgHandle(ctx, 2)));
+  // Attaching the block to the window may allocate.
+  return Guarded(
+      [&] { return SetHandleLong(ctx, cursors::GiveWindow(inst, cursor, CtxArgHandle(ctx, 2))); });
 }
 
 // CurseurEnCours / CursorInUse
