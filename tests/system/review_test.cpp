@@ -2,14 +2,15 @@
 // origin of the mouse position and a child window rebuilt in place.
 #include <gtest/gtest.h>
 
-#include "frame.h"
 #include "frame/hooks.h"
 #include "frame/routines.h"
+#include "support/call_frame.h"
 #include "system/desktop.h"
 #include "system/services.h"
 
 using namespace tvstd;
-using tvstd::testing::Frame;
+using tvstd::testing::CallFrame;
+using tvstd::testing::kWideResult;
 
 namespace {
 
@@ -35,7 +36,7 @@ TEST_F(Geometry, CursorPositionOfTheClientAreaStartsInsideTheFrame) {
   ASSERT_EQ(DeskGetActiveWindow(), w);
 
   TvInstanceRecord inst{};
-  Frame move(2);
+  CallFrame move(2, TV_R_ANY, kWideResult);
   ASSERT_EQ(move.On(&inst).Int(2).Int(7).Int(9).Call(CURS_bCurseurPos), 1);
   DeskPoint corner{0, 0};
   ASSERT_TRUE(DeskClientToScreen(w, &corner));
@@ -43,7 +44,7 @@ TEST_F(Geometry, CursorPositionOfTheClientAreaStartsInsideTheFrame) {
   ASSERT_TRUE(sys::GetCursorPos(&pos));
   EXPECT_EQ(pos, (DeskPoint{corner.x + 7, corner.y + 9}));
 
-  Frame client(1), window(1);
+  CallFrame client(1, TV_R_ANY, kWideResult), window(1, TV_R_ANY, kWideResult);
   ASSERT_EQ(client.On(&inst).Int(2).Call(CURS_bCurseurPos), 1);
   EXPECT_EQ(client.Long(), (9 << 16) + 7);
   DeskRect r;
@@ -73,7 +74,7 @@ TEST_F(Geometry, AspectChangeOfAChildKeepsItInPlace) {
   ASSERT_TRUE(DeskGetWindowRect(child, &before));
   for (int add : {0, 1}) {
     SCOPED_TRACE(add);
-    Frame f(1);
+    CallFrame f(1, TV_R_ANY, kWideResult);
     ASSERT_EQ(f.Handle(child).Int(40).Int(add).Call(API_bChangeTypeFen), 1);
     EXPECT_EQ(f.Short(), 1);
     ASSERT_TRUE(DeskGetWindowRect(child, &after));
