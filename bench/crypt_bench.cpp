@@ -51,7 +51,7 @@ void Encrypt(benchmark::State& state) {
   const int format = static_cast<int>(state.range(1));
   const std::string enc = Dir() + "enc";
   for (auto _ : state) {
-    if (tvstd::crypt::EncryptFile(Plain().c_str(), enc.c_str(), "bench", algorithm, format) != 0)
+    if (tvstd::crypt::CryptFile(Plain().c_str(), enc.c_str(), "bench", algorithm, format) != 0)
       state.SkipWithError("encryption failed");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Megabytes() << 20));
@@ -64,9 +64,9 @@ void Decrypt(benchmark::State& state) {
   const int algorithm = static_cast<int>(state.range(0));
   const int format = static_cast<int>(state.range(1));
   const std::string enc = Dir() + "enc", dec = Dir() + "dec";
-  tvstd::crypt::EncryptFile(Plain().c_str(), enc.c_str(), "bench", algorithm, format);
+  tvstd::crypt::CryptFile(Plain().c_str(), enc.c_str(), "bench", algorithm, format);
   for (auto _ : state) {
-    if (tvstd::crypt::DecryptFile(enc.c_str(), dec.c_str(), "bench", algorithm, format) != 0)
+    if (tvstd::crypt::UncryptFile(enc.c_str(), dec.c_str(), "bench", algorithm, format) != 0)
       state.SkipWithError("decryption failed");
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Megabytes() << 20));

@@ -48,7 +48,12 @@ foreach(script IN LISTS scripts)
       string(SUBSTRING "${rest}" ${at} -1 rest)
     endforeach()
   endif()
-  if(missing)
+  # 0, or 1 for a failed statement under --strict: anything else is a crash or
+  # a sanitizer's report.
+  if(NOT rc STREQUAL "0" AND NOT rc STREQUAL "1")
+    message("FAIL ${base}: tvhost ended with ${rc}\n--- stderr\n${err}")
+    list(APPEND failed ${base})
+  elseif(missing)
     message("FAIL ${base}: standard error lacks, in order: ${missing}\n--- stderr\n${err}")
     list(APPEND failed ${base})
   elseif(NOT out STREQUAL expected)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "message_box.h"
 #include "platform.h"
 #include "progress.h"
 #include "rates.h"
@@ -148,6 +149,7 @@ int main(int argc, char** argv) {
     tvhost::Session session(entry, instance, reinterpret_cast<tv_addr_t>(lib.handle), desc, stdout);
     const tv_addr_t progress = tvhost::OpenProgressWindow(lib.handle, opt.progress);
     session.SetProgressWindow(progress);
+    if (tvhost::StdinIsTerminal()) tvhost::AnswerMessageBoxesOnTerminal(lib.handle);
     bool ok = true;
     for (const std::string& e : opt.expressions) {
       std::istringstream in(e);

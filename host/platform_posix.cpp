@@ -15,7 +15,9 @@
 namespace tvhost {
 
 bool LoadComponent(const std::string& path, LoadedLibrary* out, std::string* error) {
-  void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Kept mapped after unloading: the component's process-wide state (its
+  // desktop, the file layer's table) lives until the process ends.
+  void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
   if (!h) {
     const char* why = dlerror();
     *error = why ? why : ("cannot load " + path);

@@ -44,6 +44,16 @@ int TVSTD_CALL TvHostDispatchPending(void);
 typedef int(TVSTD_CALL* TvHostDispatchPendingFn)(void);
 #define TVSTD_HOST_DISPATCH_PENDING "TvHostDispatchPending"
 
+/* Answers the component's message boxes: text and caption in the ANSI code
+ * page, the box's type bits (buttons in the low four bits, as MB_OKCANCEL),
+ * and the answer is the pressed button's id (1 OK, 2 Cancel, 3 Abort, 4 Retry,
+ * 5 Ignore, 6 Yes, 7 No). Without an answerer (or after setting none) every
+ * box answers Cancel. */
+typedef int(TVSTD_CALL* TvHostMessageBoxProc)(const char* text, const char* caption, uint32_t type);
+void TVSTD_CALL TvHostSetMessageBoxAnswerer(TvHostMessageBoxProc answerer);
+typedef void(TVSTD_CALL* TvHostSetMessageBoxAnswererFn)(TvHostMessageBoxProc answerer);
+#define TVSTD_HOST_SET_MESSAGE_BOX_ANSWERER "TvHostSetMessageBoxAnswerer"
+
 #ifdef __cplusplus
 }
 #endif

@@ -487,9 +487,11 @@ int32_t QuerySize(const char* path, bool compacted) {
 void RequestStop() { g_stop = true; }
 
 int16_t CompactFile(const char* source, const char* destination) {
-  if (!source || !destination) return kCompactSourceOpen;
+  if (!source) return kCompactSourceOpen;
   try {
-    return CompactImpl(source, destination);
+    // A missing destination is one that cannot be created, once the source
+    // has been opened.
+    return CompactImpl(source, destination ? destination : "");
   } catch (const std::bad_alloc&) {
     return kCompactMemory;
   }

@@ -145,7 +145,7 @@ bool MakeTempName(std::string& out) {
 
 }  // namespace
 
-uint32_t EncryptFile(const char* source, const char* destination, const char* password,
+uint32_t CryptFile(const char* source, const char* destination, const char* password,
                      int algorithm, int format) {
   if (algorithm < 0 || algorithm > 2) return kErrNoAlgorithm;
   if (algorithm == 0) {
@@ -160,7 +160,7 @@ uint32_t EncryptFile(const char* source, const char* destination, const char* pa
   return EncodeFile(temp.path(), destination) ? 0 : kErrEncode;
 }
 
-uint32_t DecryptFile(const char* source, const char* destination, const char* password,
+uint32_t UncryptFile(const char* source, const char* destination, const char* password,
                      int algorithm, int format) {
   if (algorithm < 0 || algorithm > 2) return kErrNoAlgorithm;
   if (algorithm == 0) {

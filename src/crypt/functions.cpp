@@ -67,8 +67,8 @@ int FileRoutine(TvCallContext* ctx, bool encrypt) {
   const char* destination = CtxArgString(ctx, 2);
   const char* password = CtxArgString(ctx, 3);
   const uint32_t error = encrypt
-                             ? EncryptFile(source, destination, password, c.algorithm, c.format)
-                             : DecryptFile(source, destination, password, c.algorithm, c.format);
+                             ? CryptFile(source, destination, password, c.algorithm, c.format)
+                             : UncryptFile(source, destination, password, c.algorithm, c.format);
   if (error && error != kSilentFailure) RecordError(CtxInstance(ctx), error);
   CtxSetBool(ctx, error == 0 ? 1 : 0);
   return 1;

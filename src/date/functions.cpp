@@ -239,8 +239,11 @@ int TVSTD_CALL DATE_bDateDifference(TvCallContext* ctx) {
   const std::string_view a = ArgText(ctx, 1), b = ArgText(ctx, 2);
   if (!dt::IsValidDate(a) || !dt::IsValidDate(b)) return ReportError(ctx, kInvalidDate);
   const auto na = DayNumberOf(a), nb = DayNumberOf(b);
-  CtxSetLong(ctx, na && nb ? *nb - *na : 0);
-  return 1;
+  if (!na || !nb) {
+    CtxSetLong(ctx, 0);
+    return 1;
+  }
+  return CtxSetLong(ctx, *nb - *na);
 }
 
 // HeureDifférence / TimeDifference
@@ -248,8 +251,7 @@ int TVSTD_CALL DATE_bHeureDifference(TvCallContext* ctx) {
   if (!HasOverload(ctx, 1)) return 0;
   const std::string_view a = ArgText(ctx, 1), b = ArgText(ctx, 2);
   if (!dt::IsValidTime(a) || !dt::IsValidTime(b)) return ReportError(ctx, kInvalidTime);
-  CtxSetLong(ctx, dt::TimeValue(b) - dt::TimeValue(a));
-  return 1;
+  return CtxSetLong(ctx, dt::TimeValue(b) - dt::TimeValue(a));
 }
 
 // DateHeureDifférence / DateTimeDifference

@@ -254,7 +254,11 @@ double LeadingNumber(const Item& it) {
   while (s < end && (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r')) ++s;
   bool neg = false;
   if (s < end && (*s == '+' || *s == '-')) neg = *s++ == '-';
-  if (s < end && (*s == '+' || *s == '-')) return 0;
+  // Only digits (or a point and a digit) start a number: the real parser would
+  // also read the words "inf" and "nan", so that a text such as "Information"
+  // stood for infinity instead of 0.
+  const auto digit = [&](const char* c) { return c < end && *c >= '0' && *c <= '9'; };
+  if (!digit(s) && !(s < end && *s == '.' && digit(s + 1))) return 0;
   double d = 0;
   auto r = std::from_chars(s, end, d, std::chars_format::general);
   if (r.ec != std::errc() && r.ec != std::errc::result_out_of_range) return 0;
@@ -458,8 +462,18 @@ void ZoneStoreRelease(TvInstanceRecord* inst) {
 
 std::string ZoneNormalName(const char* name) {
   std::string s(name, strnlen(name, kZoneNameMax));
-  for (char& c : s)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  // Upper case in the Windows ANSI code page, accented letters included, so
+  // that "Opérations" and "OPÉRATIONS" name the same zone.
+  for (char& ch : s) {
+    auto c = static_cast<unsigned char>(ch);
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7))
+      c = static_cast<unsigned char>(c - 32);
+    else if (c == 0x9A || c == 0x9C || c == 0x9E)
+      c = static_cast<unsigned char>(c - 16);
+    else if (c == 0xFF)
+      c = 0x9F;
+    ch = static_cast<char>(c);
+  }
   return s;
 }
 
@@ -498,6 +512,9 @@ Zone* ZoneCreate(TvInstanceRecord* inst, const char* name) {
 
 Zone* ZoneForAdd(TvInstanceRecord* inst, const char* name) {
   Zone* z = ZoneFind(inst, name);
+  // Without a current zone the empty name adds to "TVMEMDEF": the one that
+  // exists, since creating it anew would throw its elements away.
+  if (!z && name && !*name) z = ZoneFind(inst, nullptr);
   if (!z) {
     if (name && *name) return nullptr;
     z = ZoneCreate(inst, nullptr);

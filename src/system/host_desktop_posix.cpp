@@ -66,6 +66,21 @@ int TVSTD_CALL TvHostDestroyWindow(tv_addr_t window) {
   }
 }
 
+void TVSTD_CALL TvHostSetMessageBoxAnswerer(TvHostMessageBoxProc answerer) {
+  using namespace tvstd;
+  try {
+    if (!answerer) {
+      DeskSetMessageBoxAnswerer(nullptr);
+      return;
+    }
+    DeskSetMessageBoxAnswerer(
+        [answerer](DeskWnd, const std::string& text, const std::string& caption, uint32_t type) {
+          return answerer(text.c_str(), caption.c_str(), type);
+        });
+  } catch (...) {
+  }
+}
+
 int TVSTD_CALL TvHostDispatchPending(void) {
   try {
     return tvstd::DeskDispatchPending();

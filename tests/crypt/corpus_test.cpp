@@ -1,23 +1,11 @@
-// Replays the stored fuzz corpus through the fuzz target's own checks, so that
-// every input that once found a fault stays tested in ordinary runs.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <vector>
-
 #include "../../fuzz/crypt_text_fuzz.cpp"
+#include "support/corpus.h"
 
 TEST(FuzzCorpus, crypt_text) {
-  const std::filesystem::path dir =
-      std::filesystem::path(TVSTD_FIXTURES) / "crypt" / "corpus" / "crypt_text";
-  int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-    ++count;
-  }
-  EXPECT_GT(count, 0);
+  EXPECT_GT(tvstd::testing::ReplayCorpus(
+                std::filesystem::path(TVSTD_FIXTURES) / "crypt" / "corpus" / "crypt_text",
+                LLVMFuzzerTestOneInput),
+            0);
 }

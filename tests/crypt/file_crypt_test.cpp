@@ -55,8 +55,8 @@ TEST_F(FileCrypt, RoundTripsEveryAlgorithmAndFormat) {
     Write(src, plain);
     for (int a : {0, 1, 2})
       for (int f : {0, 1}) {
-        ASSERT_EQ(EncryptFile(src.c_str(), enc.c_str(), "pw", a, f), 0u) << a << f << size;
-        ASSERT_EQ(DecryptFile(enc.c_str(), dec.c_str(), "pw", a, f), 0u) << a << f << size;
+        ASSERT_EQ(CryptFile(src.c_str(), enc.c_str(), "pw", a, f), 0u) << a << f << size;
+        ASSERT_EQ(UncryptFile(enc.c_str(), dec.c_str(), "pw", a, f), 0u) << a << f << size;
         EXPECT_EQ(Read(dec), plain) << "algorithm " << a << " format " << f << " size " << size;
       }
   }
@@ -65,10 +65,10 @@ TEST_F(FileCrypt, RoundTripsEveryAlgorithmAndFormat) {
 TEST_F(FileCrypt, LayoutOfTheBinaryForm) {
   const std::string src = Path("src"), enc = Path("enc");
   Write(src, {});
-  ASSERT_EQ(EncryptFile(src.c_str(), enc.c_str(), "pw", 2, 0), 0u);
+  ASSERT_EQ(CryptFile(src.c_str(), enc.c_str(), "pw", 2, 0), 0u);
   EXPECT_EQ(Read(enc), std::vector<uint8_t>(4, 0));  // an empty file is a zero sum
   Write(src, {1, 2, 250});
-  ASSERT_EQ(EncryptFile(src.c_str(), enc.c_str(), "pw", 1, 0), 0u);
+  ASSERT_EQ(CryptFile(src.c_str(), enc.c_str(), "pw", 1, 0), 0u);
   const auto bytes = Read(enc);
   ASSERT_EQ(bytes.size(), 7u);
   EXPECT_EQ(bytes[0], 253);
@@ -82,8 +82,8 @@ TEST_F(FileCrypt, PiecesRestartTheChaining) {
                     oneEnc = Path("oneEnc");
   Write(src, plain);
   Write(one, {plain.back()});
-  ASSERT_EQ(EncryptFile(src.c_str(), enc.c_str(), "pw", 2, 0), 0u);
-  ASSERT_EQ(EncryptFile(one.c_str(), oneEnc.c_str(), "pw", 2, 0), 0u);
+  ASSERT_EQ(CryptFile(src.c_str(), enc.c_str(), "pw", 2, 0), 0u);
+  ASSERT_EQ(CryptFile(one.c_str(), oneEnc.c_str(), "pw", 2, 0), 0u);
   EXPECT_EQ(Read(enc).back(), Read(oneEnc).back());
 }
 
@@ -92,8 +92,8 @@ TEST_F(FileCrypt, WrongPasswordIsDetectedAndKeepsTheBytes) {
   const std::string src = Path("src"), enc = Path("enc"), dec = Path("dec");
   Write(src, plain);
   for (int a : {1, 2}) {
-    ASSERT_EQ(EncryptFile(src.c_str(), enc.c_str(), "right", a, 0), 0u);
-    EXPECT_EQ(DecryptFile(enc.c_str(), dec.c_str(), "wrong", a, 0), kErrBadPassword);
+    ASSERT_EQ(CryptFile(src.c_str(), enc.c_str(), "right", a, 0), 0u);
+    EXPECT_EQ(UncryptFile(enc.c_str(), dec.c_str(), "wrong", a, 0), kErrBadPassword);
     EXPECT_EQ(Read(dec).size(), plain.size());
   }
 }
@@ -102,10 +102,10 @@ TEST_F(FileCrypt, Errors) {
   const std::string src = Path("src"), enc = Path("enc"), shortFile = Path("short");
   Write(src, Data(10));
   Write(shortFile, {1, 2, 3});
-  EXPECT_EQ(EncryptFile(src.c_str(), enc.c_str(), "pw", 3, 0), kErrNoAlgorithm);
-  EXPECT_EQ(EncryptFile(src.c_str(), enc.c_str(), "", 1, 0), kErrEmptyPassword);
-  EXPECT_EQ(EncryptFile((dir_ + "no-such-file").c_str(), enc.c_str(), "pw", 1, 0), kErrOpen);
-  EXPECT_EQ(DecryptFile(shortFile.c_str(), enc.c_str(), "pw", 1, 0), kSilentFailure);
+  EXPECT_EQ(CryptFile(src.c_str(), enc.c_str(), "pw", 3, 0), kErrNoAlgorithm);
+  EXPECT_EQ(CryptFile(src.c_str(), enc.c_str(), "", 1, 0), kErrEmptyPassword);
+  EXPECT_EQ(CryptFile((dir_ + "no-such-file").c_str(), enc.c_str(), "pw", 1, 0), kErrOpen);
+  EXPECT_EQ(UncryptFile(shortFile.c_str(), enc.c_str(), "pw", 1, 0), kSilentFailure);
 }
 
 }  // namespace

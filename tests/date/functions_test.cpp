@@ -2,28 +2,17 @@
 
 #include <ctime>
 #include <string>
-#include <variant>
 #include <vector>
 
-#include "../util/call_frame.h"
 #include "date/calendar.h"
 #include "date/clock.h"
 #include "frame/routines.h"
+#include "support/call_frame.h"
 
 namespace {
 
+using tvstd::testing::Arg;
 using tvstd::testing::CallFrame;
-using Arg = std::variant<int32_t, std::string>;
-
-void AddArgs(CallFrame& f, const std::vector<Arg>& args) {
-  for (const Arg& a : args) {
-    if (std::holds_alternative<int32_t>(a)) {
-      f.Int(std::get<int32_t>(a));
-    } else {
-      f.Str(std::get<std::string>(a));
-    }
-  }
-}
 
 int32_t Day(const char* s) {
   const auto d = tvstd::date::ParseDate(s);
@@ -85,7 +74,7 @@ TEST(DateRoutines, StringResults) {
   for (const auto& c : cases) {
     CallFrame f(c.overload, TV_R_STRING);
     f.Language(c.language);
-    AddArgs(f, c.args);
+    f.Args(c.args);
     EXPECT_EQ(f.Call(c.routine), 1) << c.name;
     EXPECT_EQ(f.ResultType(), TV_R_STRING) << c.name;
     EXPECT_EQ(f.String(), c.expected) << c.name;
@@ -138,7 +127,7 @@ TEST(DateRoutines, NumberResults) {
   };
   for (const auto& c : cases) {
     CallFrame f(0, c.resultType);
-    AddArgs(f, c.args);
+    f.Args(c.args);
     EXPECT_EQ(f.Call(c.routine), 1) << c.name;
     ASSERT_EQ(f.ResultType(), c.resultType) << c.name;
     const int32_t got = c.resultType == TV_R_LONG ? f.Long() : f.Short();
@@ -182,7 +171,7 @@ TEST(DateRoutines, Errors) {
   };
   for (const auto& c : cases) {
     CallFrame f(c.overload);
-    AddArgs(f, c.args);
+    f.Args(c.args);
     EXPECT_EQ(f.Call(c.routine), 0) << c.name;
     EXPECT_EQ(f.ErrorId(), c.id) << c.name;
   }

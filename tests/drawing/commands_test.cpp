@@ -3,16 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <variant>
 #include <vector>
 
-#include "../util/call_frame.h"
 #include "frame/routines.h"
+#include "support/call_frame.h"
 
 namespace {
 
+using tvstd::testing::Arg;
 using tvstd::testing::CallFrame;
-using Arg = std::variant<int32_t, std::string>;
 namespace dr = tvstd::drawing;
 
 TEST(Colours, Codes) {
@@ -115,13 +114,7 @@ TEST(DrawingRoutines, CommandStrings) {
   };
   for (const auto& c : cases) {
     CallFrame f(c.overload, TV_R_STRING);
-    for (const Arg& a : c.args) {
-      if (std::holds_alternative<int32_t>(a)) {
-        f.Int(std::get<int32_t>(a));
-      } else {
-        f.Str(std::get<std::string>(a));
-      }
-    }
+    f.Args(c.args);
     EXPECT_EQ(f.Call(c.routine), 1) << c.name;
     EXPECT_EQ(f.ResultType(), TV_R_STRING) << c.name;
     EXPECT_EQ(f.String(), c.expected) << c.name;

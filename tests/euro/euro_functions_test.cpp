@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -11,85 +10,13 @@
 #include "frame/context.h"
 #include "frame/hooks.h"
 #include "frame/routines.h"
+#include "support/call_frame.h"
 #include "system/desktop.h"
 
 namespace tvstd {
 namespace {
 
-// A call with its argument arrays; arguments are added in order from 1.
-class Call {
- public:
-  Call(TvInstanceRecord* inst, int overload, uint8_t resultType) {
-    ctx_.overload = static_cast<int16_t>(overload);
-    ctx_.resultType = resultType;
-    ctx_.resultBuffer = reinterpret_cast<tv_addr_t>(result_);
-    ctx_.resultCapacity = sizeof result_ - 1;
-    ctx_.instance = reinterpret_cast<tv_addr_t>(inst);
-    values_.push_back(nullptr);
-    types_.push_back(0);
-    sizes_.push_back(0);
-    flags_.push_back(0);
-  }
-  // The host gives error texts back with command 9.
-  ~Call() { DLL_bCommande(TV_CMD_RELEASE_RECORD, 0, reinterpret_cast<tv_addr_t>(&ctx_.error)); }
-  Call(const Call&) = delete;
-  Call& operator=(const Call&) = delete;
-
-  Call& Long(int32_t v) { return Add(&v, 4, TV_T_LONG); }
-  Call& Money(const char* text, char flag = 0) {
-    Currency c;
-    CurrencyFromText(text, &c);
-    uint8_t b[10];
-    c.ToBytes(b);
-    return Add(b, 10, TV_T_CURRENCY, flag);
-  }
-  Call& Text(const char* s) { return Add(s, std::strlen(s) + 1, TV_T_STRING); }
-  Call& Window(tv_addr_t w) { return Add(&w, sizeof w, 0); }
-
-  int Run(TvRoutine routine) {
-    ctx_.argCount = static_cast<int16_t>(values_.size() - 1);
-    ctx_.argValues = reinterpret_cast<tv_addr_t>(values_.data());
-    ctx_.argTypes = reinterpret_cast<tv_addr_t>(types_.data());
-    ctx_.argSizes = reinterpret_cast<tv_addr_t>(sizes_.data());
-    ctx_.argFlags = reinterpret_cast<tv_addr_t>(flags_.data());
-    return routine(&ctx_);
-  }
-  std::string MoneyResult() const { return CurrencyToText(Currency::FromBytes(result_)); }
-  std::string MoneyArg(int i) const { return CurrencyToText(Currency::FromBytes(values_[i])); }
-  int16_t ShortResult() const {
-    int16_t v;
-    std::memcpy(&v, result_, 2);
-    return v;
-  }
-  double RealResult() const {
-    double v;
-    std::memcpy(&v, result_, 8);
-    return v;
-  }
-  std::string StringResult() const { return std::string(result_, ctx_.resultLength); }
-  uint32_t Message() const { return ctx_.lastMessageId; }
-  uint8_t Flag(int i) const { return flags_[i]; }
-  uint8_t ResultType() const { return ctx_.resultType; }
-  TvCallContext* Context() { return &ctx_; }
-
- private:
-  Call& Add(const void* p, size_t n, uint8_t type, char flag = 0) {
-    buffers_.emplace_back(std::max<size_t>(n, 16), '\0');
-    std::memcpy(buffers_.back().data(), p, n);
-    values_.push_back(buffers_.back().data());
-    types_.push_back(type);
-    sizes_.push_back(static_cast<uint16_t>(n));
-    flags_.push_back(static_cast<uint8_t>(flag));
-    return *this;
-  }
-  TvCallContext ctx_{};
-  char result_[256] = {};
-  std::deque<std::string> buffers_;
-  std::vector<void*> values_;
-  std::vector<uint8_t> types_;
-  std::vector<uint16_t> sizes_;
-  std::vector<uint8_t> flags_;
-};
+using tvstd::testing::CallFrame;
 
 // The host side: sixteen currencies in the usual order.
 struct HostTable {
@@ -130,16 +57,18 @@ class EuroFunctions : public ::testing::Test {
   }
   void TearDown() override { SetHostSymbolLookup(nullptr); }
 
-  Call Make(int overload, uint8_t resultType) { return Call(&inst_, overload, resultType); }
+  CallFrame Make(int overload, uint8_t resultType) {
+    return CallFrame(inst_, overload, resultType);
+  }
 
   HostTable host_;
   TvInstanceRecord inst_{};
 };
 
 TEST_F(EuroFunctions, ToEuroRoundsAndWritesTheLoss) {
-  Call c = Make(3, TV_R_CURRENCY);
-  c.Money("100").Long(1).Long(2).Money("99", 0);
-  ASSERT_EQ(c.Run(&EURO_bVersEuro), 1);
+  CallFrame c = Make(3, TV_R_CURRENCY);
+  c.Money("100").Int(1).Int(2).Money("99", 0);
+  ASSERT_EQ(c.Call(&EURO_bVersEuro), 1);
   EXPECT_EQ(c.MoneyResult(), "15.240000");
   EXPECT_EQ(c.MoneyArg(4), "0.030000");
   EXPECT_EQ(c.Flag(4), TV_FLAG_OUTPUT);
@@ -168,51 +97,51 @@ TEST_F(EuroFunctions, ConversionTable) {
       {&EURO_bChangeDevise, 1, "100", {3, 4, 2}, "100.000000"},  // equal rates
   };
   for (const Case& k : cases) {
-    Call c = Make(k.overload, TV_R_CURRENCY);
+    CallFrame c = Make(k.overload, TV_R_CURRENCY);
     c.Money(k.amount);
-    for (int32_t v : k.ints) c.Long(v);
-    ASSERT_EQ(c.Run(k.routine), 1) << k.amount;
+    for (int32_t v : k.ints) c.Int(v);
+    ASSERT_EQ(c.Call(k.routine), 1) << k.amount;
     EXPECT_EQ(c.MoneyResult(), k.result) << k.amount << " overload " << k.overload;
   }
 }
 
 TEST_F(EuroFunctions, ChangeCurrencyLossGoesBackThroughBothRates) {
-  Call c = Make(2, TV_R_CURRENCY);
-  c.Money("100").Long(1).Long(5).Long(2).Money("0");
-  ASSERT_EQ(c.Run(&EURO_bChangeDevise), 1);
+  CallFrame c = Make(2, TV_R_CURRENCY);
+  c.Money("100").Int(1).Int(5).Int(2).Money("0");
+  ASSERT_EQ(c.Call(&EURO_bChangeDevise), 1);
   EXPECT_EQ(c.MoneyResult(), "29.820000");
   EXPECT_EQ(c.MoneyArg(5), "-0.010000");  // 100 − 100.011953
   EXPECT_EQ(c.Flag(5), TV_FLAG_OUTPUT);
 }
 
 TEST_F(EuroFunctions, ConstantLossIsNotMarked) {
-  Call c = Make(3, TV_R_CURRENCY);
-  c.Money("100").Long(1).Long(2).Money("0", TV_FLAG_CONSTANT);
-  ASSERT_EQ(c.Run(&EURO_bVersEuro), 1);
+  CallFrame c = Make(3, TV_R_CURRENCY);
+  c.Money("100").Int(1).Int(2).Money("0", TV_FLAG_CONSTANT);
+  ASSERT_EQ(c.Call(&EURO_bVersEuro), 1);
   EXPECT_EQ(c.Flag(4), TV_FLAG_CONSTANT);
 }
 
 TEST_F(EuroFunctions, InvalidCurrencyIsMessage90) {
   for (int32_t index : {16, 65534, 70000, -2}) {
-    Call c = Make(1, TV_R_CURRENCY);
-    c.Money("1").Long(index);
-    EXPECT_EQ(c.Run(&EURO_bVersEuro), 0) << index;
-    EXPECT_EQ(c.Message(), 90u) << index;
+    CallFrame c = Make(1, TV_R_CURRENCY);
+    c.Money("1").Int(index);
+    EXPECT_EQ(c.Call(&EURO_bVersEuro), 0) << index;
+    EXPECT_EQ(c.ErrorId(), 90u) << index;
   }
   host_.table.count = 0;  // no currencies: every index is invalid
-  Call c = Make(0, TV_R_REAL);
-  EXPECT_EQ(c.Run(&EURO_bTauxDeChange), 0);
-  EXPECT_EQ(c.Message(), 90u);
+  CallFrame c = Make(0, TV_R_REAL);
+  EXPECT_EQ(c.Call(&EURO_bTauxDeChange), 0);
+  EXPECT_EQ(c.ErrorId(), 90u);
 }
 
 TEST_F(EuroFunctions, RateTableIsObtainedOnceOrMessage89) {
-  Call a = Make(0, TV_R_REAL);
-  ASSERT_EQ(a.Run(&EURO_bTauxDeChange), 1);
-  EXPECT_DOUBLE_EQ(a.RealResult(), 6.55957);
-  Call b = Make(1, TV_R_REAL);
-  b.Long(2);
-  ASSERT_EQ(b.Run(&EURO_bTauxDeChange), 1);
-  EXPECT_DOUBLE_EQ(b.RealResult(), 1936.27);
+  CallFrame a = Make(0, TV_R_REAL);
+  ASSERT_EQ(a.Call(&EURO_bTauxDeChange), 1);
+  EXPECT_DOUBLE_EQ(a.Real(), 6.55957);
+  CallFrame b = Make(1, TV_R_REAL);
+  b.Int(2);
+  ASSERT_EQ(b.Call(&EURO_bTauxDeChange), 1);
+  EXPECT_DOUBLE_EQ(b.Real(), 1936.27);
   EXPECT_EQ(gExportCalls, 1);
   EXPECT_EQ(+inst_.euroRatesObtained, 1);
   EXPECT_EQ(+inst_.euroRateTable, reinterpret_cast<tv_addr_t>(&host_.table));
@@ -220,79 +149,79 @@ TEST_F(EuroFunctions, RateTableIsObtainedOnceOrMessage89) {
   TvInstanceRecord fresh{};
   ASSERT_TRUE(EuroModuleCreate(&fresh));
   gExportAnswersZero = true;
-  Call zero(&fresh, 0, TV_R_REAL);
-  EXPECT_EQ(zero.Run(&EURO_bTauxDeChange), 0);
-  EXPECT_EQ(zero.Message(), 89u);
+  CallFrame zero(fresh, 0, TV_R_REAL);
+  EXPECT_EQ(zero.Call(&EURO_bTauxDeChange), 0);
+  EXPECT_EQ(zero.ErrorId(), 89u);
   EXPECT_EQ(+fresh.euroRatesObtained, 0);
 
   SetHostSymbolLookup(nullptr);  // the system lookup, and a host that gave no module
   TvHostDescription d{};
   ASSERT_EQ(DLL_bCommande(TV_CMD_DESCRIBE, 0, reinterpret_cast<tv_addr_t>(&d)), 1);
-  Call none(&fresh, 0, TV_R_SHORT);
-  EXPECT_EQ(none.Run(&EURO_bDeviseMemoire), 0);
-  EXPECT_EQ(none.Message(), 89u);
+  CallFrame none(fresh, 0, TV_R_SHORT);
+  EXPECT_EQ(none.Call(&EURO_bDeviseMemoire), 0);
+  EXPECT_EQ(none.ErrorId(), 89u);
 }
 
 TEST_F(EuroFunctions, DefaultCurrencies) {
-  Call set = Make(1, TV_R_SHORT);
-  set.Long(5);
-  ASSERT_EQ(set.Run(&EURO_bDeviseMemoire), 1);
-  EXPECT_EQ(set.ShortResult(), 0);  // the value before the change
+  CallFrame set = Make(1, TV_R_SHORT);
+  set.Int(5);
+  ASSERT_EQ(set.Call(&EURO_bDeviseMemoire), 1);
+  EXPECT_EQ(set.Short(), 0);  // the value before the change
   EXPECT_EQ(+host_.table.defaultMemory, 5);
-  Call out = Make(1, TV_R_SHORT);
-  out.Long(99);
-  ASSERT_EQ(out.Run(&EURO_bDeviseMemoire), 1);
-  EXPECT_EQ(out.ShortResult(), 5);
+  CallFrame out = Make(1, TV_R_SHORT);
+  out.Int(99);
+  ASSERT_EQ(out.Call(&EURO_bDeviseMemoire), 1);
+  EXPECT_EQ(out.Short(), 5);
   EXPECT_EQ(+host_.table.defaultMemory, 5);
-  Call view = Make(0, TV_R_SHORT);
-  ASSERT_EQ(view.Run(&EURO_bDeviseAffichage), 1);
-  EXPECT_EQ(view.ShortResult(), 1);
+  CallFrame view = Make(0, TV_R_SHORT);
+  ASSERT_EQ(view.Call(&EURO_bDeviseAffichage), 1);
+  EXPECT_EQ(view.Short(), 1);
 }
 
 TEST_F(EuroFunctions, Names) {
-  Call def = Make(0, TV_R_STRING);
-  ASSERT_EQ(def.Run(&EURO_bNomDevise), 1);
-  EXPECT_EQ(def.StringResult(), "FRF");
-  Call dflt = Make(1, TV_R_STRING);
-  dflt.Long(65535);
-  EXPECT_EQ(dflt.Run(&EURO_bNomDevise), 0);
-  EXPECT_EQ(dflt.Message(), 90u);
+  CallFrame def = Make(0, TV_R_STRING);
+  ASSERT_EQ(def.Call(&EURO_bNomDevise), 1);
+  EXPECT_EQ(def.String(), "FRF");
+  CallFrame dflt = Make(1, TV_R_STRING);
+  dflt.Int(65535);
+  EXPECT_EQ(dflt.Call(&EURO_bNomDevise), 0);
+  EXPECT_EQ(dflt.ErrorId(), 90u);
   host_.table.names = 0;
-  Call none = Make(1, TV_R_STRING);
-  none.Long(3);
-  ASSERT_EQ(none.Run(&EURO_bNomDevise), 1);
-  EXPECT_EQ(none.StringResult(), "");
+  CallFrame none = Make(1, TV_R_STRING);
+  none.Int(3);
+  ASSERT_EQ(none.Call(&EURO_bNomDevise), 1);
+  EXPECT_EQ(none.String(), "");
 }
 
 TEST_F(EuroFunctions, InitCurrency) {
-  Call euro = Make(0, TV_R_NONE);
-  euro.Long(0).Text("EUR").Money("2");
-  EXPECT_EQ(euro.Run(&EURO_bInitDevise), 0);
-  EXPECT_EQ(euro.Message(), 90u);
+  CallFrame euro = Make(0, TV_R_NONE);
+  euro.Int(0).StrZ("EUR").Money("2");
+  EXPECT_EQ(euro.Call(&EURO_bInitDevise), 0);
+  EXPECT_EQ(euro.ErrorId(), 90u);
   EXPECT_EQ(host_.rates[0], 1000000u);
 
-  Call one = Make(0, TV_R_NONE);
-  one.Long(0).Text("EURO").Money("1");
-  EXPECT_EQ(one.Run(&EURO_bInitDevise), 1);
+  CallFrame one = Make(0, TV_R_NONE);
+  one.Int(0).StrZ("EURO").Money("1");
+  EXPECT_EQ(one.Call(&EURO_bInitDevise), 1);
   EXPECT_STREQ(host_.names[0], "EURO");
 
-  Call bef = Make(0, TV_R_NONE);
-  bef.Long(3).Text("LONGNAME9").Money("2500.123456");
-  EXPECT_EQ(bef.Run(&EURO_bInitDevise), 1);
+  CallFrame bef = Make(0, TV_R_NONE);
+  bef.Int(3).StrZ("LONGNAME9").Money("2500.123456");
+  EXPECT_EQ(bef.Call(&EURO_bInitDevise), 1);
   EXPECT_EQ(host_.rates[3], 2500123456u);  // above the signed range, kept whole
   EXPECT_STREQ(host_.names[3], "LONGNAM");
 
   for (const char* bad : {"0", "-1", "4294.967296"}) {
-    Call c = Make(0, TV_R_NONE);
-    c.Long(4).Text("X").Money(bad);
-    EXPECT_EQ(c.Run(&EURO_bInitDevise), 0) << bad;
+    CallFrame c = Make(0, TV_R_NONE);
+    c.Int(4).StrZ("X").Money(bad);
+    EXPECT_EQ(c.Call(&EURO_bInitDevise), 0) << bad;
     EXPECT_EQ(host_.rates[4], 40339900u) << bad;
     EXPECT_STREQ(host_.names[4], "LUF") << bad;
   }
-  Call range = Make(0, TV_R_NONE);
-  range.Long(16).Text("X").Money("1");
-  EXPECT_EQ(range.Run(&EURO_bInitDevise), 0);
-  EXPECT_EQ(range.Message(), 90u);
+  CallFrame range = Make(0, TV_R_NONE);
+  range.Int(16).StrZ("X").Money("1");
+  EXPECT_EQ(range.Call(&EURO_bInitDevise), 0);
+  EXPECT_EQ(range.ErrorId(), 90u);
 }
 
 TvLResult TVSTD_CALL CurrencyEditProc(tv_addr_t w, uint32_t msg, TvWParam wp, TvLParam lp) {
@@ -309,25 +238,25 @@ TEST_F(EuroFunctions, RoundDifferenceFromTheWindow) {
   params.proc = &CurrencyEditProc;
   DeskWnd edit = DeskCreateWindow(params);
   ASSERT_NE(edit, 0u);
-  Call c = Make(0, TV_R_CURRENCY);
-  c.Window(edit);
-  ASSERT_EQ(c.Run(&EURO_bDifferenceArrondi), 1);
+  CallFrame c = Make(0, TV_R_CURRENCY);
+  c.Handle(edit, 0);
+  ASSERT_EQ(c.Call(&EURO_bDifferenceArrondi), 1);
   EXPECT_EQ(c.MoneyResult(), "-0.004200");
   DeskDestroyWindow(edit);
   for (tv_addr_t none : {tv_addr_t{0}, edit}) {  // no handle, and a window gone
-    Call z = Make(0, TV_R_CURRENCY);
-    z.Window(none);
-    ASSERT_EQ(z.Run(&EURO_bDifferenceArrondi), 1);
+    CallFrame z = Make(0, TV_R_CURRENCY);
+    z.Handle(none, 0);
+    ASSERT_EQ(z.Call(&EURO_bDifferenceArrondi), 1);
     EXPECT_EQ(z.MoneyResult(), "0.000000");
   }
 }
 
 TEST_F(EuroFunctions, UnknownOverloadAnswersZero) {
-  Call c = Make(4, TV_R_CURRENCY);
-  EXPECT_EQ(c.Run(&EURO_bVersEuro), 0);
-  EXPECT_EQ(c.Message(), 0u);
-  Call d = Make(-1, TV_R_REAL);
-  EXPECT_EQ(d.Run(&EURO_bTauxDeChange), 0);
+  CallFrame c = Make(4, TV_R_CURRENCY);
+  EXPECT_EQ(c.Call(&EURO_bVersEuro), 0);
+  EXPECT_EQ(c.ErrorId(), 0u);
+  CallFrame d = Make(-1, TV_R_REAL);
+  EXPECT_EQ(d.Call(&EURO_bTauxDeChange), 0);
 }
 
 }  // namespace

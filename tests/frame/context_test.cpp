@@ -11,18 +11,14 @@
 
 #include "frame/messages.h"
 #include "frame/routines.h"
+#include "support/values.h"
 
 using namespace tvstd;
 
 namespace {
 
-// Packed fields are compared through a copy: gtest binds references.
-template <typename T>
-T Val(T v) {
-  return v;
-}
-
-tv_addr_t Addr(const void* p) { return reinterpret_cast<tv_addr_t>(p); }
+using tvstd::testing::Addr;
+using tvstd::testing::Val;
 
 // A context with a result buffer of a given capacity, prefilled with 0xCC.
 struct Call {

@@ -11,17 +11,13 @@
 #include "frame/hooks.h"
 #include "frame/messages.h"
 #include "frame/tables.h"
+#include "support/values.h"
 #include "tvstd/abi.h"
 
 namespace {
 
-// Packed fields are compared through a copy: gtest binds references.
-template <typename T>
-T Val(T v) {
-  return v;
-}
-
-tv_addr_t Addr(const void* p) { return reinterpret_cast<tv_addr_t>(p); }
+using tvstd::testing::Addr;
+using tvstd::testing::Val;
 
 class Instance {
  public:

@@ -11,16 +11,13 @@
 #include "../../host/currency_text.cpp"
 #include "../../host/rates.cpp"
 #include "../../host/text.cpp"
+#include "support/values.h"
 
 using namespace tvhost;
 
 namespace {
 
-// Packed fields are compared through a copy: gtest binds references.
-template <typename T>
-T Val(T v) {
-  return v;
-}
+using tvstd::testing::Val;
 
 TEST(HostCurrency, DecimalTextRoundTrip) {
   struct Row {

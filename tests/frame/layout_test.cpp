@@ -8,14 +8,11 @@
 
 #include "frame/routines.h"
 #include "frame/tables.h"
+#include "support/values.h"
 
 namespace {
 
-// Packed fields are compared through a copy: gtest binds references.
-template <typename T>
-T Val(T v) {
-  return v;
-}
+using tvstd::testing::Val;
 
 struct ExpectedFunction {
   const char* fr;

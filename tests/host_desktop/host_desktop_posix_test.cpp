@@ -3,6 +3,8 @@
 // destroy.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,19 @@ class HostDesktop : public ::testing::Test {
   }
   void TearDown() override { DeskReset(); }
 };
+
+int TVSTD_CALL AnswerRetry(const char* text, const char* caption, uint32_t type) {
+  // The component's texts reach the host as they are, with the box's type.
+  return std::string(text) == "Veuillez" && std::string(caption) == "Titre" && type == 5 ? 4 : 0;
+}
+
+TEST_F(HostDesktop, HostAnswersMessageBoxes) {
+  EXPECT_EQ(DeskMessageBox(0, "Veuillez", "Titre", 5), kIdCancel);  // nobody answers
+  TvHostSetMessageBoxAnswerer(AnswerRetry);
+  EXPECT_EQ(DeskMessageBox(0, "Veuillez", "Titre", 5), 4);
+  TvHostSetMessageBoxAnswerer(nullptr);
+  EXPECT_EQ(DeskMessageBox(0, "Veuillez", "Titre", 5), kIdCancel);
+}
 
 }  // namespace
 

@@ -2,24 +2,17 @@
 // without reading past what was stored (the sanitizer builds check that).
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <vector>
-
 #include "../../fuzz/memzone_spill_fuzz.cpp"
+#include "support/corpus.h"
 
 namespace {
 
 TEST(SpillCorpus, EveryInputRunsClean) {
-  std::filesystem::path dir = std::filesystem::path(TVSTD_FIXTURES) / "memzone_spill" / "corpus";
-  int count = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-    std::ifstream in(entry.path(), std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(LLVMFuzzerTestOneInput(bytes.data(), bytes.size()), 0) << entry.path();
-    ++count;
-  }
+  const int count = tvstd::testing::ForEachCorpusInput(
+      std::filesystem::path(TVSTD_FIXTURES) / "memzone_spill" / "corpus",
+      [](const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+        EXPECT_EQ(LLVMFuzzerTestOneInput(bytes.data(), bytes.size()), 0) << path;
+      });
   EXPECT_GE(count, 7);
 }
 

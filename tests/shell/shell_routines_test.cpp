@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../util/call_frame.h"
 #include "fileio/fileio.h"
 #include "frame/routines.h"
+#include "support/call_frame.h"
 #include "util/shortcut.h"
 
 namespace tvstd::util {

@@ -8,16 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "frame.h"
 #include "frame/exports.h"
 #include "frame/hooks.h"
 #include "frame/routines.h"
+#include "support/call_frame.h"
 #include "system/cursors.h"
 #include "system/desktop.h"
 #include "system/services.h"
 
 using namespace tvstd;
-using tvstd::testing::Frame;
+using tvstd::testing::CallFrame;
+using tvstd::testing::kWideResult;
 
 namespace {
 
@@ -106,30 +107,30 @@ class Cursors : public ::testing::Test {
     return path;
   }
   tv_addr_t Load(int number) {
-    Frame f(0);
+    CallFrame f(0, TV_R_ANY, kWideResult);
     EXPECT_EQ(f.On(&inst_).Int(number).Call(CURS_bCurseurCharge), 1);
     return static_cast<uint32_t>(f.Long());
   }
   tv_addr_t LoadFile(const std::string& path) {
-    Frame f(1);
+    CallFrame f(1, TV_R_ANY, kWideResult);
     EXPECT_EQ(f.On(&inst_).Str(path).Call(CURS_bCurseurCharge), 1);
     return static_cast<uint32_t>(f.Long());
   }
   tv_addr_t Give(tv_addr_t cursor, DeskWnd w) {
-    Frame f(1);
+    CallFrame f(1, TV_R_ANY, kWideResult);
     EXPECT_EQ(f.On(&inst_).Int(static_cast<int64_t>(cursor)).Handle(w).Call(CURS_bCurseurChange),
               1);
     return static_cast<uint32_t>(f.Long());
   }
   tv_addr_t InUse(DeskWnd w) {
-    Frame f(w ? 1 : 0);
+    CallFrame f(w ? 1 : 0, TV_R_ANY, kWideResult);
     f.On(&inst_);
     if (w) f.Handle(w);
     EXPECT_EQ(f.Call(CURS_bCurseurIdentifiant), 1);
     return static_cast<uint32_t>(f.Long());
   }
   bool Unload(tv_addr_t cursor) {
-    Frame f(0);
+    CallFrame f(0, TV_R_ANY, kWideResult);
     EXPECT_EQ(f.On(&inst_).Int(static_cast<int64_t>(cursor)).Call(CURS_bCurseurLibere), 1);
     return f.Short() == 1;
   }
@@ -172,7 +173,7 @@ TEST_F(Cursors, ACursorNotLoadedHereLeavesTheWindowAlone) {
   EXPECT_FALSE(Unload(foreign));
   EXPECT_FALSE(Unload(0));
   // Without a window any cursor becomes the current one.
-  Frame f(0);
+  CallFrame f(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(f.On(&inst_).Int(static_cast<int64_t>(foreign)).Call(CURS_bCurseurChange), 1);
   EXPECT_EQ(f.Long(), 1);
   EXPECT_EQ(sys::GetCursor(), foreign);
@@ -213,10 +214,10 @@ TEST_F(Cursors, DestroyRestoresTheWindowAndReleaseUndoesTheRest) {
 }
 
 TEST_F(Cursors, PositionPacksYAboveXAndMovesFromTheChosenOrigin) {
-  Frame bad(1);
+  CallFrame bad(1, TV_R_ANY, kWideResult);
   ASSERT_EQ(bad.On(&inst_).Int(3).Call(CURS_bCurseurPos), 1);
   EXPECT_EQ(bad.Long(), -1);
-  Frame noActive(1);
+  CallFrame noActive(1, TV_R_ANY, kWideResult);
   DeskSetActiveWindow(0);
   ASSERT_EQ(noActive.On(&inst_).Int(1).Call(CURS_bCurseurPos), 1);
   EXPECT_EQ(noActive.Long(), -1);
@@ -224,15 +225,16 @@ TEST_F(Cursors, PositionPacksYAboveXAndMovesFromTheChosenOrigin) {
   DeskWnd w = Make({100, 120, 300, 220});
   DeskSetActiveWindow(w);
   ASSERT_EQ(DeskGetActiveWindow(), w);
-  Frame move(2);
+  CallFrame move(2, TV_R_ANY, kWideResult);
   ASSERT_EQ(move.On(&inst_).Int(1).Int(5).Int(6).Call(CURS_bCurseurPos), 1);
-  Frame screen(0);
+  CallFrame screen(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(screen.On(&inst_).Call(CURS_bCurseurPos), 1);
   EXPECT_EQ(screen.Long(), (126 << 16) + 105);
-  Frame relative(1);
+  CallFrame relative(1, TV_R_ANY, kWideResult);
   ASSERT_EQ(relative.On(&inst_).Int(1).Call(CURS_bCurseurPos), 1);
   EXPECT_EQ(relative.Long(), (6 << 16) + 5);
-  Frame client(1);  // a pop-up without frame: its client corner is its corner
+  CallFrame client(1, TV_R_ANY,
+                   kWideResult);  // a pop-up without frame: its client corner is its corner
   ASSERT_EQ(client.On(&inst_).Int(2).Call(CURS_bCurseurPos), 1);
   EXPECT_EQ(client.Long(), (6 << 16) + 5);
 }

@@ -16,9 +16,9 @@
 #include <string>
 #include <thread>
 
-#include "frame.h"
 #include "frame/hooks.h"
 #include "frame/routines.h"
+#include "support/call_frame.h"
 #include "system/desktop.h"
 #include "system/headless.h"
 #include "system/services.h"
@@ -26,7 +26,8 @@
 extern char** environ;
 
 using namespace tvstd;
-using tvstd::testing::Frame;
+using tvstd::testing::CallFrame;
+using tvstd::testing::kWideResult;
 
 namespace {
 
@@ -51,7 +52,7 @@ TEST_F(Headless, TheVirtualScreenDrivesResolutionMetricsAndColourCount) {
   } screens[] = {{1024, 768, 32, 0x7FFFFFFF}, {800, 600, 16, 65536}, {640, 480, 8, 256}};
   for (auto s : screens) {
     headless::SetScreen(s.w, s.h, s.bits);
-    Frame x(0), y(0), m24(0), n(0);
+    CallFrame x(0, TV_R_ANY, kWideResult), y(0), m24(0), n(0);
     ASSERT_EQ(x.Call(API_bSysXRes), 1);
     ASSERT_EQ(y.Call(API_bSysYRes), 1);
     ASSERT_EQ(m24.Int(24).Call(API_bSysMetrics), 1);
@@ -62,7 +63,7 @@ TEST_F(Headless, TheVirtualScreenDrivesResolutionMetricsAndColourCount) {
     EXPECT_EQ(n.Long(), s.colours);
   }
   headless::SetMetric(5, 7);  // border width, argument 2
-  Frame border(0);
+  CallFrame border(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(border.Int(2).Call(API_bSysMetrics), 1);
   EXPECT_EQ(border.Short(), 7);
 }
@@ -79,7 +80,7 @@ TEST_F(Headless, TheScreenSettingIsReadAndBadOnesIgnored) {
   for (auto c : cases) {
     setenv("TVSTD_SCREEN", c.setting, 1);
     headless::Reset();
-    Frame x(0), n(0);
+    CallFrame x(0, TV_R_ANY, kWideResult), n(0);
     ASSERT_EQ(x.Call(API_bSysXRes), 1);
     ASSERT_EQ(n.Call(API_bSysNbCouleur), 1);
     EXPECT_EQ(x.Short(), c.width) << c.setting;
@@ -89,7 +90,7 @@ TEST_F(Headless, TheScreenSettingIsReadAndBadOnesIgnored) {
 }
 
 TEST_F(Headless, VersionTextsFollowTheReportedVersion) {
-  Frame none(1);
+  CallFrame none(1, TV_R_ANY, kWideResult);
   ASSERT_EQ(none.Int(1).Call(SYS_bSysVersionWindows), 1);
   EXPECT_EQ(none.String(), "");  // Linux is no version of Windows
   sys::VersionInfo v;
@@ -98,7 +99,7 @@ TEST_F(Headless, VersionTextsFollowTheReportedVersion) {
   v.minor = 10;
   v.build = 0x040A08AE;
   headless::SetVersion(v);
-  Frame number(1), name(0);
+  CallFrame number(1, TV_R_ANY, kWideResult), name(0);
   ASSERT_EQ(number.Int(1).Call(SYS_bSysVersionWindows), 1);
   ASSERT_EQ(name.Call(SYS_bSysVersionWindows), 1);
   EXPECT_EQ(number.String(), "4.10");
@@ -108,7 +109,7 @@ TEST_F(Headless, VersionTextsFollowTheReportedVersion) {
 TEST_F(Headless, KeysDownAsTheHostSetsThem) {
   headless::SetKeyDown(16, true);
   for (int overload : {0, 1}) {
-    Frame shift(overload), control(overload);
+    CallFrame shift(overload, TV_R_ANY, kWideResult), control(overload, TV_R_ANY, kWideResult);
     shift.Int(16);
     control.Int(17);
     if (overload) {
@@ -123,7 +124,7 @@ TEST_F(Headless, KeysDownAsTheHostSetsThem) {
 }
 
 TEST_F(Headless, TheColourChooserGetsTheFlagsAndGreysAndItsChoiceIsWrittenBack) {
-  Frame cancelled(0);
+  CallFrame cancelled(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(cancelled.Int(0x123456).Call(API_bSelectCouleur), 1);
   EXPECT_EQ(cancelled.Short(), 0);
   EXPECT_EQ(cancelled.IntArg(1), 0x123456);
@@ -145,7 +146,7 @@ TEST_F(Headless, TheColourChooserGetsTheFlagsAndGreysAndItsChoiceIsWrittenBack) 
     uint32_t flags;
   } cases[] = {{0, 0, 1}, {1, 0x1FF, 0x0F}, {1, 2, 2}};
   for (auto c : cases) {
-    Frame f(c.overload);
+    CallFrame f(c.overload, TV_R_ANY, kWideResult);
     f.Int(0x00102030);
     if (c.overload) f.Int(c.options);
     ASSERT_EQ(f.Call(API_bSelectCouleur), 1);
@@ -162,7 +163,7 @@ TEST_F(Headless, TheColourChooserGetsTheFlagsAndGreysAndItsChoiceIsWrittenBack) 
 }
 
 TEST_F(Headless, NetworkCallsAnswerNotSupported) {
-  Frame connect(0), disconnect(0), name(0);
+  CallFrame connect(0, TV_R_ANY, kWideResult), disconnect(0), name(0);
   ASSERT_EQ(connect.Str("Z:").Str("\\\\serveur\\partage").Call(API_bReseauConnexion), 1);
   ASSERT_EQ(disconnect.Str("Z:").Call(API_bReseauDeconnexion), 1);
   ASSERT_EQ(name.Str("Z:").Call(API_bReseauNomRep), 1);
@@ -174,14 +175,14 @@ TEST_F(Headless, NetworkCallsAnswerNotSupported) {
 TEST_F(Headless, FilesDroppedOnAnAcceptingWindowArriveAsAMessage) {
   DeskWnd w = Make();
   EXPECT_EQ(headless::DropFiles(w, {"/tmp/x"}), 0u);  // not accepting yet
-  Frame accept(2);
+  CallFrame accept(2, TV_R_ANY, kWideResult);
   ASSERT_EQ(accept.Int(1).Handle(w).Call(API_bExplorerAccepte), 1);
   tv_addr_t drop = headless::DropFiles(w, {"/tmp/un.txt", "/tmp/deux.txt", "/tmp/trois.txt"});
   ASSERT_NE(drop, 0u);
   DeskMsg m;
   ASSERT_TRUE(DeskPeekMessage(&m, w, kWmDropFiles, kWmDropFiles, true));
   EXPECT_EQ(m.w, drop);
-  Frame count(0), third(1);
+  CallFrame count(0, TV_R_ANY, kWideResult), third(1);
   ASSERT_EQ(count.Int(static_cast<int64_t>(m.w)).Call(API_bExplorerRecupere), 1);
   ASSERT_EQ(third.Int(static_cast<int64_t>(m.w)).Int(3).Call(API_bExplorerRecupere), 1);
   EXPECT_EQ(count.Short(), 3);
@@ -196,7 +197,7 @@ TEST_F(Headless, WindowContextsDrawOnTheScreenWhereTheWindowIs) {
   ASSERT_TRUE(sys::SetPixel(wdc, 1, 2, 0x00112233));
   EXPECT_EQ(sys::GetPixel(screen, 11, 22), 0x00112233u);
   EXPECT_FALSE(sys::SetPixel(wdc, 20, 0, 1));  // outside the client area
-  Frame outside(0);
+  CallFrame outside(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(outside.Handle(wdc).Int(25).Int(0).Call(API_bPixelCouleur), 1);
   EXPECT_EQ(outside.Long(), -1);
   int32_t width = 0, height = 0;
@@ -220,7 +221,7 @@ TEST_F(Headless, CopyingTheScreenTakesItWholeAndInvalidatesTheActiveWindow) {
   tv_addr_t bitmap = sys::CreateCompatibleBitmap(0, 16, 8);
   sys::SelectBitmap(dc, bitmap);
   const int before = headless::Invalidations(active);
-  Frame f(9);  // integer first argument: the whole screen
+  CallFrame f(9, TV_R_ANY, kWideResult);  // integer first argument: the whole screen
   ASSERT_EQ(f.Int(1).Handle(dc).Call(API_bCopieImage), 1);
   EXPECT_EQ(f.Short(), 1);
   EXPECT_EQ(sys::GetPixel(dc, 0, 0), 0x00000001u);
@@ -244,7 +245,7 @@ TEST_F(Headless, ASuccessfulCommandSetsTheCodeBackAndKeepsItsResult) {
   });
   TvInstanceRecord inst{};
   ASSERT_TRUE(MciModuleCreate(&inst));
-  Frame bad(0), good(0), err(0), result(0);
+  CallFrame bad(0, TV_R_ANY, kWideResult), good(0), err(0), result(0);
   ASSERT_EQ(bad.On(&inst).Str("sysinfo nonsense").Call(MCI_bMciExecute), 1);
   EXPECT_EQ(bad.Short(), 0);
   ASSERT_EQ(good.On(&inst).Str("sysinfo all quantity").Call(MCI_bMciExecute), 1);
@@ -259,16 +260,16 @@ TEST_F(Headless, VolumeReadsDeviceZeroOrOneAndSetsTheOneThatAnswered) {
   headless::SetOutDevice(false, 0, std::nullopt, 5);  // wave 0: not supported
   headless::SetOutDevice(false, 1, 0x80008000u);
   headless::SetOutDevice(true, 0, 0x00001234u);
-  Frame wave(1);
+  CallFrame wave(1, TV_R_ANY, kWideResult);
   ASSERT_EQ(wave.Str("wav").Int(0x10002000).Call(MCI_bMciVolume), 1);
   EXPECT_EQ(static_cast<uint32_t>(wave.Long()), 0x80008000u);  // before the change
-  Frame again(0), midi(0);
+  CallFrame again(0, TV_R_ANY, kWideResult), midi(0);
   ASSERT_EQ(again.Str("wave").Call(MCI_bMciVolume), 1);
   ASSERT_EQ(midi.Str("MID").Call(MCI_bMciVolume), 1);
   EXPECT_EQ(again.Long(), 0x10002000);
   EXPECT_EQ(midi.Long(), 0x1234);
   headless::SetOutDevice(true, 0, std::nullopt, 2);  // any other error: 0
-  Frame none(0);
+  CallFrame none(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(none.Str("mid").Call(MCI_bMciVolume), 1);
   EXPECT_EQ(none.Long(), 0);
 }
@@ -294,7 +295,7 @@ TEST_F(Headless, PlayedKeysReachTheTargetWindowAsTypedInput) {
   p.proc = Typist;
   DeskWnd editor = DeskCreateWindow(p);
   DeskSetFocus(other);
-  Frame f(2);
+  CallFrame f(2, TV_R_ANY, kWideResult);
   ASSERT_EQ(f.Str("Ab+(cd)!{ENTER}\xE9").Handle(editor).Call(TCH_bEnvoieTouche), 1);
   EXPECT_EQ(f.Short(), 1);
   EXPECT_EQ(DeskGetFocus(), editor);
@@ -336,7 +337,7 @@ class Processes : public Headless {
     return pid;
   }
   bool Running(const std::string& name) {
-    Frame f(1);
+    CallFrame f(1, TV_R_ANY, kWideResult);
     EXPECT_EQ(f.Str(name).Call(API_bModuleUsage), 1);
     return f.Short() == 1;
   }
@@ -363,7 +364,7 @@ TEST_F(Processes, AProgramThisProcessStartedIsFoundAndEnded) {
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   EXPECT_TRUE(Running(upper));
 
-  Frame end(0);
+  CallFrame end(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(end.Str(program_).Call(API_bTermineApp), 1);
   EXPECT_EQ(end.Short(), 1);
   int status = 0;
@@ -372,7 +373,7 @@ TEST_F(Processes, AProgramThisProcessStartedIsFoundAndEnded) {
   EXPECT_TRUE(WIFSIGNALED(status));
   EXPECT_FALSE(Running(base));
 
-  Frame again(0);
+  CallFrame again(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(again.Str(program_).Call(API_bTermineApp), 1);
   EXPECT_EQ(again.Short(), 0);
 }
@@ -381,7 +382,7 @@ TEST_F(Processes, AProgramStartedByAnotherProcessIsNeverEnded) {
   // The shell starts the program, so the program is not this process's child.
   Spawn({"/bin/sh", "-c", program_ + " 30 & wait"});
   ASSERT_TRUE(WaitFor([&] { return Running(program_); }));
-  Frame end(0);
+  CallFrame end(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(end.Str(program_).Call(API_bTermineApp), 1);
   EXPECT_EQ(end.Short(), 0);
   EXPECT_TRUE(Running(program_));

@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "frame.h"
 #include "frame/routines.h"
+#include "support/call_frame.h"
 #include "system/keystrokes.h"
 
 using namespace tvstd;
 using namespace tvstd::keys;
-using tvstd::testing::Frame;
+using tvstd::testing::CallFrame;
+using tvstd::testing::kWideResult;
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST(KeyStrings, NestingAndRepeatsAreBounded) {
 }
 
 TEST(KeyStrings, TheRoutineFailsOnAMalformedStringAndSucceedsOnAnEmptyOne) {
-  Frame bad(0), empty(0), nothing(0);
+  CallFrame bad(0, TV_R_ANY, kWideResult), empty(0), nothing(0);
   ASSERT_EQ(bad.Str("{TAB").Call(TCH_bEnvoieTouche), 1);
   ASSERT_EQ(empty.Str("").Call(TCH_bEnvoieTouche), 1);
   ASSERT_EQ(nothing.Str("{ENTER 0}").Call(TCH_bEnvoieTouche), 1);

@@ -2,26 +2,27 @@
 // command naming no known device fails.
 #include <gtest/gtest.h>
 
-#include "frame.h"
 #include "frame/hooks.h"
 #include "frame/routines.h"
+#include "support/call_frame.h"
 
 using namespace tvstd;
-using tvstd::testing::Frame;
+using tvstd::testing::CallFrame;
+using tvstd::testing::kWideResult;
 
 namespace {
 
 TEST(Mci, AFailingCommandLeavesItsCodeAndText) {
   TvInstanceRecord inst{};
   ASSERT_TRUE(MciModuleCreate(&inst));
-  Frame start(0);
+  CallFrame start(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(start.On(&inst).Call(MCI_bMciInit), 1);
   EXPECT_EQ(start.Short(), 1);
 
-  Frame bad(0);
+  CallFrame bad(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(bad.On(&inst).Str("status tvstd_no_such_alias mode").Call(MCI_bMciExecute), 1);
   EXPECT_EQ(bad.Short(), 0);
-  Frame err(0), text(0), result(0);
+  CallFrame err(0, TV_R_ANY, kWideResult), text(0), result(0);
   ASSERT_EQ(err.On(&inst).Call(MCI_bMciErr), 1);
   ASSERT_EQ(text.On(&inst).Call(MCI_bMciMsgErr), 1);
   ASSERT_EQ(result.On(&inst).Call(MCI_bMciResult), 1);

@@ -7,10 +7,11 @@
 
 #include <string>
 
-#include "frame.h"
 #include "frame/routines.h"
+#include "support/call_frame.h"
 
-using tvstd::testing::Frame;
+using tvstd::testing::CallFrame;
+using tvstd::testing::kWideResult;
 
 namespace {
 
@@ -45,7 +46,7 @@ class Processes : public ::testing::Test {
     WaitForInputIdle(process_.hProcess, 5000);
   }
   bool Running(const std::string& name) {
-    Frame f(1);
+    CallFrame f(1, TV_R_ANY, kWideResult);
     EXPECT_EQ(f.Str(name).Call(API_bModuleUsage), 1);
     return f.Short() == 1;
   }
@@ -60,7 +61,7 @@ TEST_F(Processes, AStartedProgramIsFoundAndEnded) {
   EXPECT_TRUE(Running(base_));
   EXPECT_TRUE(Running(program_));  // the snapshot names it without its path
 
-  Frame end(0);
+  CallFrame end(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(end.Str(program_).Call(API_bTermineApp), 1);
   if (end.Short() == 0) GTEST_SKIP() << "this Wine lists no module paths of other processes";
   EXPECT_EQ(WaitForSingleObject(process_.hProcess, 5000), WAIT_OBJECT_0);
@@ -68,7 +69,7 @@ TEST_F(Processes, AStartedProgramIsFoundAndEnded) {
 }
 
 TEST_F(Processes, TerminateAppOfAProgramThatDoesNotRunIsFalse) {
-  Frame end(0);
+  CallFrame end(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(end.Str(program_).Call(API_bTermineApp), 1);
   EXPECT_EQ(end.Short(), 0);
 }

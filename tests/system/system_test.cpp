@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "frame.h"
 #include "frame/hooks.h"
 #include "frame/routines.h"
+#include "support/call_frame.h"
 #include "system/desktop.h"
 #include "system/services.h"
 #include "system/window_services.h"
 
 using namespace tvstd;
-using tvstd::testing::Frame;
+using tvstd::testing::CallFrame;
+using tvstd::testing::kWideResult;
 
 namespace {
 
@@ -143,20 +144,20 @@ class SystemRoutines : public ::testing::Test {
 };
 
 TEST_F(SystemRoutines, MetricsAbove38FailWithoutAResultAnd23IsTheScreenWidth) {
-  Frame x(0);
+  CallFrame x(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(x.Call(API_bSysXRes), 1);
   EXPECT_GT(x.Short(), 0);
-  Frame m23(0);
+  CallFrame m23(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(m23.Int(23).Call(API_bSysMetrics), 1);
   EXPECT_EQ(m23.Short(), x.Short());
-  Frame m39(0);
+  CallFrame m39(0, TV_R_ANY, kWideResult);
   EXPECT_EQ(m39.Int(39).Call(API_bSysMetrics), 0);
   EXPECT_FALSE(m39.HasResult());
   EXPECT_EQ(m39.ErrorId(), 0u);
-  Frame y(0);
+  CallFrame y(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(y.Call(API_bSysYRes), 1);
   EXPECT_EQ(y.Short(), sys::GetMetric(sys::kSmCyScreen));
-  Frame bad(1);
+  CallFrame bad(1, TV_R_ANY, kWideResult);
   EXPECT_EQ(bad.Call(API_bSysXRes), 0);  // an overload it does not have
 }
 
@@ -182,7 +183,7 @@ TEST_F(SystemRoutines, AHandleThatIsNoWindowIsReportedAs87) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Frame f(c.overload);
+    CallFrame f(c.overload, TV_R_ANY, kWideResult);
     if (c.handleArg)
       f.Handle(gone);
     else
@@ -192,14 +193,14 @@ TEST_F(SystemRoutines, AHandleThatIsNoWindowIsReportedAs87) {
     EXPECT_EQ(f.ErrorId(), 87u);
   }
   // Window as the last argument.
-  Frame capture(2);
+  CallFrame capture(2, TV_R_ANY, kWideResult);
   EXPECT_EQ(capture.Int(1).Int(static_cast<int64_t>(gone)).Call(API_bCurseurCaptureEve), 0);
   EXPECT_EQ(capture.ErrorId(), 87u);
-  Frame accept(2);
+  CallFrame accept(2, TV_R_ANY, kWideResult);
   EXPECT_EQ(accept.Int(1).Handle(gone).Call(API_bExplorerAccepte), 0);
   EXPECT_EQ(accept.ErrorId(), 87u);
   // The validity test itself reports nothing.
-  Frame valid(0);
+  CallFrame valid(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(valid.Int(static_cast<int64_t>(gone)).Call(API_bEstFenetre), 1);
   EXPECT_EQ(valid.Short(), 0);
   EXPECT_EQ(valid.ErrorId(), 0u);
@@ -207,22 +208,22 @@ TEST_F(SystemRoutines, AHandleThatIsNoWindowIsReportedAs87) {
 
 TEST_F(SystemRoutines, TitleValidityAndFindingByTitle) {
   DeskWnd w = Make("Fen\xEAtre de test TvStd");
-  Frame title(1);
+  CallFrame title(1, TV_R_ANY, kWideResult);
   ASSERT_EQ(title.Int(static_cast<int64_t>(w)).Call(API_bFenTitre), 1);
   EXPECT_EQ(title.String(), "Fen\xEAtre de test TvStd");
-  Frame valid(0);
+  CallFrame valid(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(valid.Int(static_cast<int64_t>(w)).Call(API_bEstFenetre), 1);
   EXPECT_EQ(valid.Short(), 1);
-  Frame find(0);
+  CallFrame find(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(find.Str("Fen\xEAtre de test TvStd").Call(API_bFenTrouve), 1);
   EXPECT_EQ(find.HandleResult(), w);
-  Frame none(0);
+  CallFrame none(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(none.Str("Pas de fen\xEAtre TvStd ainsi").Call(API_bFenTrouve), 1);
   EXPECT_EQ(none.HandleResult(), 0u);
 
   // A long title is cut to the text buffer.
   DeskSetWindowText(w, std::string(400, 'T'));
-  Frame longTitle(1);
+  CallFrame longTitle(1, TV_R_ANY, kWideResult);
   ASSERT_EQ(longTitle.Int(static_cast<int64_t>(w)).Call(API_bFenTitre), 1);
   EXPECT_EQ(longTitle.String(), std::string(254, 'T'));
 }
@@ -231,13 +232,13 @@ TEST_F(SystemRoutines, ActivationAndFocusReturnThePreviousWindow) {
   DeskWnd a = Make("TvStd A");
   DeskWnd b = Make("TvStd B");
   DeskSetActiveWindow(a);
-  Frame activate(1);
+  CallFrame activate(1, TV_R_ANY, kWideResult);
   ASSERT_EQ(activate.Int(static_cast<int64_t>(b)).Call(API_bFenActive), 1);
   EXPECT_EQ(activate.HandleResult(), a);
-  Frame active(0);
+  CallFrame active(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(active.Call(API_bFenActive), 1);
   EXPECT_EQ(active.HandleResult(), b);
-  Frame title(0);  // without a window: the active one
+  CallFrame title(0, TV_R_ANY, kWideResult);  // without a window: the active one
   ASSERT_EQ(title.Call(API_bFenTitre), 1);
   EXPECT_EQ(title.String(), "TvStd B");
 
@@ -247,7 +248,7 @@ TEST_F(SystemRoutines, ActivationAndFocusReturnThePreviousWindow) {
   p.style = kWsChild;
   DeskWnd field = DeskCreateWindow(p);
   DeskSetFocus(b);
-  Frame focus(0);
+  CallFrame focus(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(focus.Int(static_cast<int64_t>(field)).Call(API_bDonneFocus), 1);
   EXPECT_EQ(focus.HandleResult(), b);
   EXPECT_EQ(DeskGetFocus(), field);
@@ -263,7 +264,7 @@ TEST_F(SystemRoutines, FocusWithTheMdiFlagAsksTheActiveWindow) {
   DeskWnd child = Make();
   DeskSetWindowProc(frame, MdiAnswer);
   DeskSetActiveWindow(frame);
-  Frame f(1);
+  CallFrame f(1, TV_R_ANY, kWideResult);
   ASSERT_EQ(f.Int(static_cast<int64_t>(child)).Int(1).Call(API_bDonneFocus), 1);
   EXPECT_EQ(f.HandleResult(), child + 1);
 }
@@ -278,12 +279,12 @@ TEST_F(SystemRoutines, ShowReturnsTheFormerVisibilityAndIconicFollows) {
   } steps[] = {{0, 0, 0, 0}, {1, 6, 1, 1}, {1, 9, 1, 0}, {1, 0, 1, 0}, {1, 0, 0, 0}};
   for (const auto& s : steps) {
     SCOPED_TRACE(s.code);
-    Frame show(s.overload);
+    CallFrame show(s.overload, TV_R_ANY, kWideResult);
     show.Int(static_cast<int64_t>(w));
     if (s.overload == 1) show.Int(s.code);
     ASSERT_EQ(show.Call(API_bFenAffiche), 1);
     EXPECT_EQ(show.Short(), s.wasVisible);
-    Frame iconic(0);
+    CallFrame iconic(0, TV_R_ANY, kWideResult);
     ASSERT_EQ(iconic.Int(static_cast<int64_t>(w)).Call(API_bEstIconise), 1);
     EXPECT_EQ(iconic.Short(), s.iconic);
   }
@@ -291,17 +292,17 @@ TEST_F(SystemRoutines, ShowReturnsTheFormerVisibilityAndIconicFollows) {
 
 TEST_F(SystemRoutines, AspectChangeRemovesThenAddsCaptionAndSystemMenu) {
   DeskWnd w = Make("", kWsPopup | kWsCaption | kWsSysMenu | kWsThickFrame);
-  Frame remove(0);
+  CallFrame remove(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(remove.Handle(w).Int(40).Call(API_bChangeTypeFen), 1);
   EXPECT_EQ(remove.Short(), 1);
   EXPECT_EQ(DeskGetStyle(w) & (kWsCaption | kWsSysMenu), 0u);
   EXPECT_NE(DeskGetStyle(w) & kWsThickFrame, 0u);
   EXPECT_TRUE(DeskIsVisible(w));  // shown again after the move
 
-  Frame add(1);
+  CallFrame add(1, TV_R_ANY, kWideResult);
   ASSERT_EQ(add.Handle(w).Int(40).Int(1).Call(API_bChangeTypeFen), 1);
   EXPECT_EQ(DeskGetStyle(w) & (kWsCaption | kWsSysMenu), kWsCaption | kWsSysMenu);
-  Frame zero(1);  // a third argument of 0 removes
+  CallFrame zero(1, TV_R_ANY, kWideResult);  // a third argument of 0 removes
   ASSERT_EQ(zero.Handle(w).Int(8).Int(0).Call(API_bChangeTypeFen), 1);
   EXPECT_EQ(DeskGetStyle(w) & kWsSysMenu, 0u);
   EXPECT_EQ(DeskGetStyle(w) & kWsCaption, kWsCaption);
@@ -316,11 +317,11 @@ TEST_F(SystemRoutines, MenusAndDropDownsByPosition) {
   ASSERT_TRUE(sys::AppendMenuItem(file, 101, "&Ouvrir"));
   ASSERT_TRUE(sys::SetWindowMenu(w, bar));
 
-  Frame menu(1);
+  CallFrame menu(1, TV_R_ANY, kWideResult);
   ASSERT_EQ(menu.Int(static_cast<int64_t>(w)).Call(API_bDonneMenu), 1);
   EXPECT_EQ(menu.HandleResult(), bar);
   DeskSetActiveWindow(w);
-  Frame activeMenu(0);
+  CallFrame activeMenu(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(activeMenu.Call(API_bDonneMenu), 1);
   EXPECT_EQ(activeMenu.HandleResult(), bar);
   struct {
@@ -328,7 +329,7 @@ TEST_F(SystemRoutines, MenusAndDropDownsByPosition) {
     tv_addr_t sub;
   } subs[] = {{0, 0}, {1, file}, {2, 0}, {-1, 0}};
   for (auto s : subs) {
-    Frame sub(0);
+    CallFrame sub(0, TV_R_ANY, kWideResult);
     ASSERT_EQ(sub.Int(static_cast<int64_t>(bar)).Int(s.position).Call(API_bDonneSousMenu), 1);
     EXPECT_EQ(sub.HandleResult(), s.sub) << s.position;
   }
@@ -339,11 +340,11 @@ TEST_F(SystemRoutines, MenusAndDropDownsByPosition) {
 TEST_F(SystemRoutines, DroppedFilesCountNameAndBounds) {
   tv_addr_t drop = sys::CreateDrop({"C:\\docs\\a.txt", "C:\\docs\\b.txt"});
   ASSERT_NE(drop, 0u);
-  Frame count(0);
+  CallFrame count(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(count.Int(static_cast<int64_t>(drop)).Call(API_bExplorerRecupere), 1);
   EXPECT_EQ(count.ResultType(), TV_R_SHORT);
   EXPECT_EQ(count.Short(), 2);
-  Frame second(1);
+  CallFrame second(1, TV_R_ANY, kWideResult);
   ASSERT_EQ(second.Int(static_cast<int64_t>(drop)).Int(2).Call(API_bExplorerRecupere), 1);
   EXPECT_EQ(second.String(), "C:\\docs\\b.txt");
   struct {
@@ -351,7 +352,7 @@ TEST_F(SystemRoutines, DroppedFilesCountNameAndBounds) {
     uint32_t message;
   } bounds[] = {{0, 79}, {-1, 79}, {3, 86}};
   for (auto b : bounds) {
-    Frame f(1);
+    CallFrame f(1, TV_R_ANY, kWideResult);
     EXPECT_EQ(f.Int(static_cast<int64_t>(drop)).Int(b.n).Call(API_bExplorerRecupere), 0);
     EXPECT_EQ(f.ErrorId(), b.message) << b.n;
   }
@@ -361,30 +362,30 @@ TEST_F(SystemRoutines, DroppedFilesCountNameAndBounds) {
 TEST_F(SystemRoutines, AcceptingDropsScrollBarsAndCapture) {
   DeskWnd w = Make();
   DeskSetActiveWindow(w);
-  Frame accept(0);
+  CallFrame accept(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(accept.Call(API_bExplorerAccepte), 1);
   EXPECT_NE(DeskGetExStyle(w) & kWsExAcceptFiles, 0u);
-  Frame refuse(2);
+  CallFrame refuse(2, TV_R_ANY, kWideResult);
   ASSERT_EQ(refuse.Int(0).Handle(w).Call(API_bExplorerAccepte), 1);
   EXPECT_EQ(DeskGetExStyle(w) & kWsExAcceptFiles, 0u);
 
-  Frame vertical(1);
+  CallFrame vertical(1, TV_R_ANY, kWideResult);
   ASSERT_EQ(vertical.Handle(w).Int(1).Call(API_bAscenseurAffiche), 1);
   EXPECT_NE(DeskGetStyle(w) & kWsVScroll, 0u);
   EXPECT_EQ(DeskGetStyle(w) & kWsHScroll, 0u);
-  Frame hideBoth(2);
+  CallFrame hideBoth(2, TV_R_ANY, kWideResult);
   ASSERT_EQ(hideBoth.Handle(w).Int(3).Int(0).Call(API_bAscenseurAffiche), 1);
   EXPECT_EQ(DeskGetStyle(w) & (kWsVScroll | kWsHScroll), 0u);
-  Frame badBar(1);
+  CallFrame badBar(1, TV_R_ANY, kWideResult);
   EXPECT_EQ(badBar.Handle(w).Int(2).Call(API_bAscenseurAffiche), 0);
 
   DeskWnd other = Make();
-  Frame first(2);
+  CallFrame first(2, TV_R_ANY, kWideResult);
   ASSERT_EQ(first.Int(1).Int(static_cast<int64_t>(w)).Call(API_bCurseurCaptureEve), 1);
-  Frame second(2);
+  CallFrame second(2, TV_R_ANY, kWideResult);
   ASSERT_EQ(second.Int(1).Int(static_cast<int64_t>(other)).Call(API_bCurseurCaptureEve), 1);
   EXPECT_EQ(static_cast<DeskWnd>(static_cast<uint32_t>(second.Long())), w);
-  Frame release(1);
+  CallFrame release(1, TV_R_ANY, kWideResult);
   ASSERT_EQ(release.Int(0).Call(API_bCurseurCaptureEve), 1);
   EXPECT_EQ(release.Long(), 0);
   EXPECT_EQ(DeskGetCapture(), 0u);
@@ -393,20 +394,20 @@ TEST_F(SystemRoutines, AcceptingDropsScrollBarsAndCapture) {
 TEST_F(SystemRoutines, TheKeptDeviceContextIsReplacedAndReleased) {
   DeskWnd a = Make();
   DeskWnd b = Make();
-  Frame first(0);
+  CallFrame first(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(first.Int(static_cast<int64_t>(a)).Call(API_bSysRecupereDC), 1);
   EXPECT_NE(first.HandleResult(), 0u);
   EXPECT_EQ(tv_addr_t{first.Instance().sysDC}, first.HandleResult());
   EXPECT_EQ(tv_addr_t{first.Instance().sysDCWindow}, a);
 
-  Frame second(0);
+  CallFrame second(0, TV_R_ANY, kWideResult);
   second.Instance() = first.Instance();
   ASSERT_EQ(second.Int(static_cast<int64_t>(b)).Call(API_bSysRecupereDC), 1);
   EXPECT_EQ(tv_addr_t{second.Instance().sysDCWindow}, b);
   // The first context went back to the system with the second call.
   EXPECT_FALSE(sys::ReleaseDC(a, first.HandleResult()));
 
-  Frame release(0);
+  CallFrame release(0, TV_R_ANY, kWideResult);
   release.Instance() = second.Instance();
   ASSERT_EQ(release.Call(API_bSysLibereDC), 1);
   EXPECT_EQ(tv_addr_t{release.Instance().sysDC}, 0u);
@@ -414,7 +415,7 @@ TEST_F(SystemRoutines, TheKeptDeviceContextIsReplacedAndReleased) {
   EXPECT_FALSE(sys::ReleaseDC(b, second.HandleResult()));
 
   // The release hook gives back what an instance still holds.
-  Frame kept(0);
+  CallFrame kept(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(kept.Int(static_cast<int64_t>(a)).Call(API_bSysRecupereDC), 1);
   SystemModuleRelease(&kept.Instance());
   EXPECT_EQ(tv_addr_t{kept.Instance().sysDC}, 0u);
@@ -422,41 +423,41 @@ TEST_F(SystemRoutines, TheKeptDeviceContextIsReplacedAndReleased) {
 }
 
 TEST_F(SystemRoutines, DirectoriesColoursErrorModeAndMemory) {
-  Frame windows(0);
+  CallFrame windows(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(windows.Call(API_bWinRep), 1);
   EXPECT_EQ(windows.String(), sys::WindowsDirectory());
-  Frame system(1);
+  CallFrame system(1, TV_R_ANY, kWideResult);
   ASSERT_EQ(system.Int(0).Call(API_bWinRep), 1);
   EXPECT_EQ(system.String(), sys::SystemDirectory());
   EXPECT_NE(system.String(), windows.String());
-  Frame one(1);
+  CallFrame one(1, TV_R_ANY, kWideResult);
   ASSERT_EQ(one.Int(1).Call(API_bWinRep), 1);
   EXPECT_EQ(one.String(), windows.String());
 
-  Frame get(0);
+  CallFrame get(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(get.Int(5).Call(API_bSysCouleur), 1);
   const int32_t original = get.Long();
-  Frame set(1);
+  CallFrame set(1, TV_R_ANY, kWideResult);
   ASSERT_EQ(set.Int(5).Int(0x00336699).Call(API_bSysCouleur), 1);
   EXPECT_EQ(set.ResultType(), TV_R_BOOL);
   EXPECT_EQ(set.Short(), 1);
-  Frame again(0);
+  CallFrame again(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(again.Int(5).Call(API_bSysCouleur), 1);
   EXPECT_EQ(again.Long(), 0x00336699);
   sys::SetSysColour(5, static_cast<uint32_t>(original));
 
-  Frame mode(0);
+  CallFrame mode(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(mode.Int(1).Call(API_bModeErreur), 1);
   const int32_t before = mode.Long();
-  Frame back(0);
+  CallFrame back(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(back.Int(before).Call(API_bModeErreur), 1);
   EXPECT_EQ(back.Long() & 1, 1);
 
-  Frame memory(0);
+  CallFrame memory(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(memory.Call(API_bSysEspace), 1);
   EXPECT_GT(memory.Long(), 0);
 
-  Frame user(0);
+  CallFrame user(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(user.Call(API_bReseauDonneUtilisateur), 1);
   EXPECT_FALSE(user.String().empty());
   for (char c : user.String()) EXPECT_FALSE(std::islower(static_cast<unsigned char>(c)));
@@ -466,34 +467,34 @@ TEST_F(SystemRoutines, ModulesByNameAndTheirFiles) {
   const std::string self = sys::HostProgramPath();
   ASSERT_FALSE(self.empty());
   const std::string base = self.substr(self.find_last_of("/\\") + 1);
-  Frame handle(1);
+  CallFrame handle(1, TV_R_ANY, kWideResult);
   ASSERT_EQ(handle.Str(base).Call(API_bModuleHandle), 1);
   ASSERT_NE(handle.HandleResult(), 0u);
-  Frame name(0);
+  CallFrame name(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(name.Int(static_cast<int64_t>(handle.HandleResult())).Call(API_bModuleNom), 1);
   EXPECT_EQ(Lower(name.String()), Lower(self));
-  Frame none(0);
+  CallFrame none(0, TV_R_ANY, kWideResult);
   ASSERT_EQ(none.Int(0).Call(API_bModuleNom), 1);
   EXPECT_EQ(none.String(), "");
-  Frame missing(1);
+  CallFrame missing(1, TV_R_ANY, kWideResult);
   ASSERT_EQ(missing.Str("tvstd-no-such-module.dll").Call(API_bModuleHandle), 1);
   EXPECT_EQ(missing.HandleResult(), 0u);
-  Frame instance(0);
+  CallFrame instance(0, TV_R_ANY, kWideResult);
   instance.Instance().hostInstance = 0x00400000;
   ASSERT_EQ(instance.Call(API_bModuleHandle), 1);
   EXPECT_EQ(instance.HandleResult(), 0x00400000u);
 
-  Frame running(0);  // without a name: the host's own program
+  CallFrame running(0, TV_R_ANY, kWideResult);  // without a name: the host's own program
   ASSERT_EQ(running.Call(API_bModuleUsage), 1);
   EXPECT_EQ(running.Short(), 1);
-  Frame notRunning(1);
+  CallFrame notRunning(1, TV_R_ANY, kWideResult);
   ASSERT_EQ(notRunning.Str("tvstd-no-such-program.exe").Call(API_bModuleUsage), 1);
   EXPECT_EQ(notRunning.Short(), 0);
 }
 
 TEST_F(SystemRoutines, TextExtentGrowsWithTheText) {
   DeskWnd w = Make();
-  Frame narrow(0), wide(0), high(0);
+  CallFrame narrow(0, TV_R_ANY, kWideResult), wide(0), high(0);
   ASSERT_EQ(narrow.Handle(w).Str("W").Call(API_bLargeurTexte), 1);
   ASSERT_EQ(wide.Handle(w).Str("WWWW").Call(API_bLargeurTexte), 1);
   ASSERT_EQ(high.Handle(w).Str("W").Call(API_bHauteurTexte), 1);
@@ -503,7 +504,7 @@ TEST_F(SystemRoutines, TextExtentGrowsWithTheText) {
 }
 
 TEST_F(SystemRoutines, FontListHasNoEmptyNames) {
-  Frame f(0, 65000);
+  CallFrame f(0, TV_R_ANY, 65000);
   ASSERT_EQ(f.Call(API_bListePolice), 1);
   const std::string list = f.String();
   if (list.empty()) GTEST_SKIP() << "no fonts on this machine";
@@ -564,11 +565,11 @@ TEST_F(ImageCopy, EachRasterModeCombinesSourceAndDestinationAsDefined) {
     SCOPED_TRACE(mode);
     Canvas src = MakeCanvas(2, 2, S);
     Canvas dst = MakeCanvas(2, 2, D);
-    Frame f(1);
+    CallFrame f(1, TV_R_ANY, kWideResult);
     ASSERT_EQ(f.Handle(src.dc).Handle(dst.dc).Int(mode).Call(API_bCopieImage), 1);
     EXPECT_EQ(f.Short(), 1);
     EXPECT_EQ(sys::GetPixel(dst.dc, 1, 1), expected[mode]);
-    Frame pixel(0);
+    CallFrame pixel(0, TV_R_ANY, kWideResult);
     ASSERT_EQ(pixel.Handle(dst.dc).Int(0).Int(0).Call(API_bPixelCouleur), 1);
     EXPECT_EQ(static_cast<uint32_t>(pixel.Long()), expected[mode]);
   }
@@ -581,7 +582,7 @@ TEST_F(ImageCopy, FullArgumentsGiveHeightBeforeWidthAndStretch) {
   sys::SetPixel(src.dc, 1, 2, A);
   sys::SetPixel(src.dc, 2, 2, B);
   Canvas dst = MakeCanvas(6, 4, 0);
-  Frame f(8);
+  CallFrame f(8, TV_R_ANY, kWideResult);
   f.Handle(src.dc).Handle(dst.dc).Int(10);
   for (int v : {1, 2, 1, 2, 1, 1, 2, 4}) f.Int(v);  // sx sy sh sw dx dy dh dw
   ASSERT_EQ(f.Call(API_bCopieImage), 1);
@@ -596,7 +597,9 @@ TEST_F(ImageCopy, MissingSizesComeFromTheSelectedBitmaps) {
   const uint32_t A = 0x00AA0000, Z = 0x00000011;
   Canvas src = MakeCanvas(1, 1, A);
   Canvas dst = MakeCanvas(3, 2, Z);
-  Frame f(0);  // source copy of the whole 1 x 1 source onto the whole 3 x 2 destination
+  CallFrame f(
+      0, TV_R_ANY,
+      kWideResult);  // source copy of the whole 1 x 1 source onto the whole 3 x 2 destination
   ASSERT_EQ(f.Handle(src.dc).Handle(dst.dc).Call(API_bCopieImage), 1);
   for (int y = 0; y < 2; ++y)
     for (int x = 0; x < 3; ++x) EXPECT_EQ(sys::GetPixel(dst.dc, x, y), A) << x << "," << y;

@@ -19,8 +19,11 @@
 #include "fileio/fileio.h"
 #include "xls/workbook.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #ifndef TVSTD_TOOL
@@ -30,6 +33,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+#ifdef _WIN32
+unsigned long ProcessId() { return GetCurrentProcessId(); }
+#else
+unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
+#endif
+
 
 using Bytes = std::string;
 
@@ -88,7 +98,9 @@ class ToolTest : public ::testing::Test {
   void SetUp() override {
     tvstd::FileLayerInit();
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() / ("tvstd-tool-" + std::string(info->name()));
+    // One folder per test and per process: several builds may run these at once.
+    dir_ = fs::temp_directory_path() /
+           ("tvstd-tool-" + std::string(info->name()) + "-" + std::to_string(ProcessId()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
@@ -220,7 +232,7 @@ TEST_F(ToolTest, CryptRoundTripsEveryAlgorithmAndFormat) {
       const int f = std::string(fmt) == "text" ? 1 : 0;
       fs::remove(P("engine"));
       ASSERT_EQ(
-          tvstd::crypt::DecryptFile(P("enc").c_str(), P("engine").c_str(), "correct horse", a, f),
+          tvstd::crypt::UncryptFile(P("enc").c_str(), P("engine").c_str(), "correct horse", a, f),
           0u);
       EXPECT_EQ(ReadFile(P("engine")), plain);
       // Standard input to standard output, password from descriptor 0 is not

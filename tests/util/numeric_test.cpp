@@ -3,8 +3,8 @@
 #include <string>
 #include <thread>
 
-#include "call_frame.h"
 #include "frame/routines.h"
+#include "support/call_frame.h"
 #include "util/crc16.h"
 #include "util/random.h"
 

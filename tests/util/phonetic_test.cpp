@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "call_frame.h"
 #include "frame/routines.h"
+#include "support/call_frame.h"
 
 namespace {
 

@@ -6,11 +6,12 @@
 #include <cstring>
 
 #include "biff_builder.h"
-#include "call_helper.h"
 #include "fixtures.h"
 #include "frame/routines.h"
+#include "support/call_frame.h"
 
 using namespace xlstest;
+using tvstd::testing::CallFrame;
 
 namespace {
 
@@ -34,26 +35,26 @@ class XlsFunctions : public ::testing::Test {
   }
 
   int16_t Open(const std::string& path) {
-    Call c(TV_R_SHORT, &inst_);
-    EXPECT_EQ(c.Str(path).Run(XLS_bxlsOuvre), 1);
+    CallFrame c(inst_, 0, TV_R_SHORT, 1000);
+    EXPECT_EQ(c.Str(path).Call(XLS_bxlsOuvre), 1);
     if (c.Short() >= 0) opened_.push_back(c.Short());
     return c.Short();
   }
   void Close(int h) {
-    Call c(TV_R_NONE, &inst_);
-    EXPECT_EQ(c.Int(h).Run(XLS_bxlsFerme), 1);
+    CallFrame c(inst_, 0, TV_R_NONE, 1000);
+    EXPECT_EQ(c.Int(h).Call(XLS_bxlsFerme), 1);
   }
   int16_t Short(int(TVSTD_CALL* routine)(TvCallContext*), std::vector<int32_t> args) {
-    Call c(TV_R_SHORT, &inst_);
+    CallFrame c(inst_, 0, TV_R_SHORT, 1000);
     for (int32_t a : args) c.Int(a);
-    EXPECT_EQ(c.Run(routine), 1);
+    EXPECT_EQ(c.Call(routine), 1);
     return c.Short();
   }
   std::string Text(int(TVSTD_CALL* routine)(TvCallContext*), std::vector<int32_t> args,
                    uint32_t capacity = 1000) {
-    Call c(TV_R_STRING, &inst_, capacity);
+    CallFrame c(inst_, 0, TV_R_STRING, capacity);
     for (int32_t a : args) c.Int(a);
-    EXPECT_EQ(c.Run(routine), 1);
+    EXPECT_EQ(c.Call(routine), 1);
     return c.Text();
   }
   std::string Data(int h, int row, int col, uint32_t capacity = 1000) {
@@ -239,7 +240,7 @@ TEST_F(XlsFunctions, OtherOverloadsAreRefused) {
       XLS_bxlsNombreColonnes, XLS_bxlsNombreLignes, XLS_bxlsTypeColonne,
       XLS_bxlsTitreColonne,   XLS_bxlsDonnee,       XLS_bxlsErreur};
   for (auto* routine : routines) {
-    Call c(TV_R_ANY, &inst_);
-    EXPECT_EQ(c.Overload(1).Str("x").Int(0).Int(1).Int(1).Run(routine), 0);
+    CallFrame c(inst_, 1, TV_R_ANY, 1000);
+    EXPECT_EQ(c.Str("x").Int(0).Int(1).Int(1).Call(routine), 0);
   }
 }

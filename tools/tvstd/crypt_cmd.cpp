@@ -157,9 +157,9 @@ int RunCrypt(const Args& args, const Common& common, bool decrypt) {
     destination = file->temp();
   }
 
-  const uint32_t error = decrypt ? crypt::DecryptFile(source.c_str(), destination.c_str(),
+  const uint32_t error = decrypt ? crypt::UncryptFile(source.c_str(), destination.c_str(),
                                                       password.c_str(), algorithm, format)
-                                 : crypt::EncryptFile(source.c_str(), destination.c_str(),
+                                 : crypt::CryptFile(source.c_str(), destination.c_str(),
                                                       password.c_str(), algorithm, format);
   Scrub(password);
   if (error != 0) Fail(ExitFor(error), TextFor(error, decrypt));
