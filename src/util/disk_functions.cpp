@@ -9,13 +9,14 @@ using namespace tvstd;
 
 namespace {
 
-// A path argument, given as a string or as counted bytes.
-std::string PathArgument(const TvCallContext* ctx, int i) {
-  if (CtxArgType(ctx, i) == 0x0B) {
-    std::string_view bytes = CtxArgBytes(ctx, i);
-    return std::string(bytes.substr(0, bytes.find('\0')));
-  }
-  return CtxArgString(ctx, i);
+// A path argument declared as a NUL-terminated string.
+std::string PathArgument(const TvCallContext* ctx, int i) { return CtxArgString(ctx, i); }
+
+// A path argument declared as counted bytes: it ends at the size the host
+// gives (nothing says a NUL follows), or at a NUL the size counts.
+std::string BytesPathArgument(const TvCallContext* ctx, int i) {
+  std::string_view bytes = CtxArgBytes(ctx, i);
+  return std::string(bytes.substr(0, bytes.find('\0')));
 }
 
 template <typename Body>
@@ -35,14 +36,14 @@ extern "C" {
 int TVSTD_CALL DIVERS_bDisqueValide(TvCallContext* ctx) {
   if (CtxOverload(ctx) != 0) return 0;
   return Guarded([&] {
-    return CtxSetShort(ctx, static_cast<int16_t>(DirectoryRights(PathArgument(ctx, 1))));
+    return CtxSetShort(ctx, static_cast<int16_t>(DirectoryRights(BytesPathArgument(ctx, 1))));
   });
 }
 
 // fTailleDisque / fDiskSize
 int TVSTD_CALL DIVERS_bTailleDisque(TvCallContext* ctx) {
   if (CtxOverload(ctx) != 0) return 0;
-  return Guarded([&] { return CtxSetReal(ctx, DiskTotalBytes(PathArgument(ctx, 1))); });
+  return Guarded([&] { return CtxSetReal(ctx, DiskTotalBytes(BytesPathArgument(ctx, 1))); });
 }
 
 // fExtraitChemin / fExtractPath
