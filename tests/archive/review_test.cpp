@@ -2,7 +2,7 @@
 // results.
 #include <gtest/gtest.h>
 
-#include "../util/call_frame.h"
+#include "support/call_frame.h"
 #include "archive/archive.h"
 #include "archive/module.h"
 #include "frame/context.h"

@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "../util/call_frame.h"
+#include "support/call_frame.h"
 #include "compact/compact_file.h"
 #include "compact_test_util.h"
 #include "fileio/fileio.h"

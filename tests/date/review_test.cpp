@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../util/call_frame.h"
+#include "support/call_frame.h"
 #include "frame/routines.h"
 
 namespace {

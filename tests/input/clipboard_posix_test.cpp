@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "../util/call_frame.h"
+#include "support/call_frame.h"
 #include "frame/routines.h"
 #include "system/clipboard.h"
 #include "system/desktop.h"

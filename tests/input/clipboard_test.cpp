@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../util/call_frame.h"
+#include "support/call_frame.h"
 #include "frame/routines.h"
 #include "system/clipboard.h"
 #include "system/clipboard_dib.h"
