@@ -108,14 +108,16 @@ int TVSTD_CALL EURO_bTauxDeChange(TvCallContext* ctx) {
 int TVSTD_CALL EURO_bVersEuro(TvCallContext* ctx) {
   const int o = CtxOverload(ctx);
   if (o < 0 || o >= 4) return 0;
-  return CtxGuarded([&] { return Convert(ctx, o >= 1 ? 2 : 0, -1, o >= 2 ? 3 : 0, o >= 3 ? 4 : 0); });
+  return CtxGuarded(
+      [&] { return Convert(ctx, o >= 1 ? 2 : 0, -1, o >= 2 ? 3 : 0, o >= 3 ? 4 : 0); });
 }
 
 // eVersDevise / eToCurrency: (amount in euros[, currency[, decimals[, loss]]])
 int TVSTD_CALL EURO_bVersDevise(TvCallContext* ctx) {
   const int o = CtxOverload(ctx);
   if (o < 0 || o >= 4) return 0;
-  return CtxGuarded([&] { return Convert(ctx, -1, o >= 1 ? 2 : 0, o >= 2 ? 3 : 0, o >= 3 ? 4 : 0); });
+  return CtxGuarded(
+      [&] { return Convert(ctx, -1, o >= 1 ? 2 : 0, o >= 2 ? 3 : 0, o >= 3 ? 4 : 0); });
 }
 
 // eChangeDevise / eChangeCurrency: (amount, from, to[, decimals[, loss]])

@@ -2,13 +2,13 @@
 // results.
 #include <gtest/gtest.h>
 
-#include "support/call_frame.h"
 #include "archive/archive.h"
 #include "archive/module.h"
 #include "frame/context.h"
 #include "frame/hooks.h"
 #include "frame/routines.h"
 #include "fs_util.h"
+#include "support/call_frame.h"
 
 using namespace tvstd;
 using namespace tvstd::archive;
