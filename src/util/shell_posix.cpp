@@ -85,10 +85,15 @@ bool OpenDocument(const std::string& file, const std::string& directory) {
   return true;
 }
 
+// In the Windows form the other paths take ("C:\dir\prog"), so that the
+// directory rule, which cuts at the last backslash, applies to it too.
 std::string HostProgramPath() {
   char path[262] = {};
   const ssize_t n = readlink("/proc/self/exe", path, 261);
-  return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+  if (n <= 0) return {};
+  char full[kMaxPath + 1];
+  if (FullPathName(path, full, sizeof full)) return full;
+  return std::string(path, static_cast<size_t>(n));
 }
 
 }  // namespace tvstd::util

@@ -165,8 +165,8 @@ TEST_F(RegistryRoutines, ExistAndOverloadIndexes) {
   const struct {
     TvRoutine routine;
     int overload;
-  } unknown[] = {{&REG_bRegistreLit, 4},     {&REG_bRegistreEcrit, 10},
-                 {&REG_bRegistreExiste, 3},  {&REG_bRegistrePremiereSousCle, 2},
+  } unknown[] = {{&REG_bRegistreLit, 4},         {&REG_bRegistreEcrit, 10},
+                 {&REG_bRegistreExiste, 3},      {&REG_bRegistrePremiereSousCle, 2},
                  {&REG_bRegistreCleSuivante, 1}, {&REG_bRegistreCreeCle, 1}};
   for (const auto& u : unknown) {
     CallFrame f(u.overload, TV_R_ANY);
