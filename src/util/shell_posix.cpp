@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -80,8 +81,13 @@ bool OpenDocument(const std::string& file, const std::string& directory) {
   const int rc = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return false;
-  // Reap the opener when it ends, without making the caller wait for it.
-  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+  // Reap the opener when it ends, without making the caller wait for it. A
+  // thread that cannot start must not throw out of the routine: the opener
+  // then stays unreaped until the process ends.
+  try {
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+  } catch (const std::system_error&) {
+  }
   return true;
 }
 
