@@ -2,8 +2,13 @@
 // array, the recorded error and its message, the result buffer's limit.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
+#include "crypt/cipher.h"
+#include "fileio/fileio.h"
 #include "frame/hooks.h"
 #include "frame/routines.h"
 #include "support/call_frame.h"
@@ -74,6 +79,46 @@ TEST_F(CryptRoutines, ResultMustBeShorterThanTheBuffer) {
       EXPECT_EQ(f.String(), "YWJjZGVm");
     }
   }
+}
+
+TEST_F(CryptRoutines, FileFunctionsDefaultToTheByteCipherInBinary) {
+  ASSERT_TRUE(FileLayerInit());
+  const std::string dir = ::testing::TempDir();
+  const std::string plain = dir + "tvstd-crypt-review.txt", coded = dir + "tvstd-crypt-review.enc",
+                    back = dir + "tvstd-crypt-review.out";
+  const std::string content = "Bonjour\r\n";
+  std::ofstream(plain, std::ios::binary) << content;
+  auto read = [](const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string{std::istreambuf_iterator<char>(in), {}};
+  };
+  auto call = [&](TvRoutine routine, const std::string& from, const std::string& to,
+                  const std::string& password) {
+    CallFrame f(inst_, 0, TV_R_BOOL);
+    f.Str(from).Str(to).StrZ(password);
+    EXPECT_EQ(f.Call(routine), 1);
+    return f.Short();
+  };
+
+  ASSERT_EQ(call(&CRYPT_bfCrypte, plain, coded, "pw"), 1);
+  std::string expected = content;
+  ByteCipher cipher;
+  ASSERT_TRUE(cipher.InitPassword("pw"));
+  cipher.Encrypt(reinterpret_cast<uint8_t*>(expected.data()), expected.size());
+  uint32_t sum = 0;
+  for (unsigned char ch : content) sum += ch;
+  const std::string head{static_cast<char>(sum), static_cast<char>(sum >> 8),
+                         static_cast<char>(sum >> 16), static_cast<char>(sum >> 24)};
+  EXPECT_EQ(read(coded), head + expected);
+  ASSERT_EQ(call(&CRYPT_bfDecrypte, coded, back, "pw"), 1);
+  EXPECT_EQ(read(back), content);
+
+  EXPECT_EQ(call(&CRYPT_bfDecrypte, coded, back, "other"), 0);
+  EXPECT_EQ(LastError(1), "Impossible to uncrypt file. Corrupted file or incorrect password.");
+  EXPECT_EQ(call(&CRYPT_bfCrypte, plain, coded, ""), 0);
+  EXPECT_EQ(LastError(1), "Empty passwords are forbidden.");
+  for (const std::string& f : {plain, coded, back}) std::remove(f.c_str());
+  FileLayerTerm();
 }
 
 }  // namespace
