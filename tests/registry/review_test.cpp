@@ -176,5 +176,26 @@ TEST_F(RegistryRoutines, ExistAndOverloadIndexes) {
   }
 }
 
+#ifndef _WIN32
+// Run against the test database only: on a system registry a failure here
+// would empty a real root.
+TEST_F(RegistryRoutines, DeletingARootLeavesItsKeys) {
+  ASSERT_TRUE(CreateKey(DefaultStore(), kKey + "\\child"));
+  for (const char* root : {"HKEY_CURRENT_USER", "HKEY_CURRENT_USER\\", "HKEY_CURRENT_USER\\\\\\"}) {
+    CallFrame f(0, TV_R_BOOL);
+    f.Str(root);
+    ASSERT_EQ(f.Call(&REG_bRegistreSupprimeCle), 1);
+    EXPECT_EQ(f.Short(), 0) << root;
+    EXPECT_EQ(FirstSubKey(DefaultStore(), kKey), kKey + "\\child") << root;
+  }
+  // A key below a root still goes with everything under it.
+  CallFrame f(0, TV_R_BOOL);
+  f.Str(kKey);
+  ASSERT_EQ(f.Call(&REG_bRegistreSupprimeCle), 1);
+  EXPECT_EQ(f.Short(), 1);
+  EXPECT_FALSE(ValueExistsAt(DefaultStore(), kKey, 0));
+}
+#endif
+
 }  // namespace
 }  // namespace tvstd::registry
