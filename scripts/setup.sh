@@ -5,7 +5,7 @@
 # Does nothing when everything is already there.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
-          libsqlite3-dev libreadline-dev clang libclang-rt-14-dev
+          libsqlite3-dev libreadline-dev libfreetype-dev libfontconfig-dev clang libclang-rt-14-dev
           g++-mingw-w64-i686-posix wine wine32:i386 xvfb xauth
           lhasa 7zip jlha-utils)
 missing=()
