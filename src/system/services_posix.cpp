@@ -22,6 +22,7 @@
 #include <set>
 #include <sstream>
 
+#include "system/font_metrics_posix.h"
 #include "system/headless.h"
 #include "system/services.h"
 
@@ -704,12 +705,12 @@ bool BitBlt(tv_addr_t dst, int32_t dx, int32_t dy, int32_t w, int32_t h, tv_addr
   return StretchBlt(dst, dx, dy, w, h, src, sx, sy, w, h, rop);
 }
 
-// The system font of the headless desktop is a fixed cell of 8 x 16 pixels;
-// controls have no other font.
+// Controls of the headless desktop have no font of their own, so every text
+// measures in the system font: the machine's sans-serif face, or a fixed cell
+// of 8 x 16 pixels when it has none.
 bool TextExtent(DeskWnd control, const std::string& text, int32_t* width, int32_t* height) {
   DeskSendMessage(control, kWmGetFont, 0, 0);
-  *width = static_cast<int32_t>(std::min<size_t>(text.size(), 0x7FFFFFF)) * 8;
-  *height = 16;
+  SystemFont().Measure(text, width, height);
   return true;
 }
 
