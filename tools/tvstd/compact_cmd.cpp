@@ -8,6 +8,7 @@
 #include "cli.h"
 #include "compact/compact_file.h"
 #include "compact/ui.h"
+#include "console.h"
 
 namespace tvstd::tool {
 namespace {
@@ -71,7 +72,7 @@ std::string StoredName(const std::string& path) {
   const size_t cut = stored.find_last_of("\\/:");
   if (cut != std::string::npos) stored = stored.substr(cut + 1);
   if (stored == "." || stored == "..") return "";
-  return stored;
+  return NativeName(stored);
 }
 
 std::string InDirectoryOf(const std::string& file, const std::string& name) {
@@ -105,8 +106,9 @@ int RunCompact(const Args& args, const Common& common, bool expand) {
       OutputFile out(target);
       ProgressBar bar(common, source);
       ToolUi ui(bar);
-      const int16_t code = expand ? compact::DecompactFile(source.c_str(), out.temp().c_str(), 0, 1)
-                                  : compact::CompactFile(source.c_str(), out.temp().c_str());
+      const std::string from = EngineName(source), to = EngineName(out.temp());
+      const int16_t code = expand ? compact::DecompactFile(from.c_str(), to.c_str(), 0, 1)
+                                  : compact::CompactFile(from.c_str(), to.c_str());
       bar.Done();
       if (code != compact::kCompactOk) FailFor(code, source, target);
       out.Commit(true);
@@ -122,7 +124,7 @@ int RunCompact(const Args& args, const Common& common, bool expand) {
 int RunCompare(const Args& args, const Common& common) {
   args.Expect(2, 2);
   const auto& p = args.Positional();
-  switch (compact::CompareFiles(p[0].c_str(), p[1].c_str())) {
+  switch (compact::CompareFiles(EngineName(p[0]).c_str(), EngineName(p[1]).c_str())) {
     case 0:
       if (!common.quiet) std::printf("%s and %s are identical\n", p[0].c_str(), p[1].c_str());
       return kExitOk;
@@ -140,8 +142,9 @@ int RunSize(const Args& args, const Common&) {
   int status = kExitOk;
   std::printf("%12s %12s %6s  %s\n", "original", "compacted", "ratio", "name");
   for (const std::string& file : args.Positional()) {
-    const int32_t packed = compact::CompactedSize(file.c_str());
-    const int32_t original = compact::OriginalSize(file.c_str());
+    const std::string name = EngineName(file);
+    const int32_t packed = compact::CompactedSize(name.c_str());
+    const int32_t original = compact::OriginalSize(name.c_str());
     if (packed == -1 || original == -1) {
       std::fprintf(stderr, "tvstd size: cannot open %s\n", Quote(file).c_str());
       status = kExitIo;

@@ -22,5 +22,15 @@ bool ReadLineFromFd(int fd, std::string* out);
 bool CreatePrivateFile(const std::string& path);
 // Overwrites a string that held a secret before it is released.
 void Scrub(std::string& s);
+// File and entry names as the engines take them, in the ANSI code page, from
+// the names of the command line and the file system, and back. POSIX systems
+// hold UTF-8 there and the engines Windows-1252 (the file layer maps it back to
+// UTF-8); on Windows both are the ANSI code page already.
+std::string EngineName(const std::string& utf8);
+std::string NativeName(const std::string& engine);
+// A password as the engines take it: bytes of the ANSI code page, as the
+// component's callers give it (on POSIX systems the command line, the
+// terminal, the environment and files give UTF-8).
+std::string EnginePassword(const std::string& text);
 
 }  // namespace tvstd::tool

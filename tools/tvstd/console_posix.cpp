@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "console.h"
+#include "frame/cp1252.h"
 
 namespace tvstd::tool {
 
@@ -76,5 +77,12 @@ void Scrub(std::string& s) {
   for (size_t i = 0; i < s.size(); ++i) p[i] = 0;
   s.clear();
 }
+
+std::string EngineName(const std::string& utf8) { return util::Utf8ToCp1252(utf8); }
+
+std::string NativeName(const std::string& engine) { return util::Cp1252ToUtf8(engine); }
+
+// The terminal, the environment and files hold UTF-8 on POSIX systems.
+std::string EnginePassword(const std::string& text) { return util::Utf8ToCp1252(text); }
 
 }  // namespace tvstd::tool

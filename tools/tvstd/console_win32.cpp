@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 #include "console.h"
 
@@ -78,5 +79,13 @@ void Scrub(std::string& s) {
   SecureZeroMemory(s.data(), s.size());
   s.clear();
 }
+
+// The command line, the C library and the engines all speak the ANSI code
+// page: names and passwords pass as they are.
+std::string EngineName(const std::string& native) { return native; }
+
+std::string NativeName(const std::string& engine) { return engine; }
+
+std::string EnginePassword(const std::string& text) { return text; }
 
 }  // namespace tvstd::tool

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli.h"
+#include "console.h"
 #include "xls/workbook.h"
 
 namespace tvstd::tool {
@@ -77,7 +78,7 @@ std::unique_ptr<Workbook> OpenWorkbook(const Args& args) {
   const std::string path = args.Positional()[0];
   if (!FileExists(path)) Fail(kExitIo, "cannot open " + Quote(path));
   auto w = std::make_unique<Workbook>(EnglishInstance(), 0);
-  if (!w->Open(path.c_str())) Fail(kExitData, AnsiToUtf8(w->ErrorText()));
+  if (!w->Open(EngineName(path).c_str())) Fail(kExitData, AnsiToUtf8(w->ErrorText()));
   return w;
 }
 
