@@ -64,15 +64,9 @@ unsigned long ProcessId() {
 #endif
 }
 
-class ToolNamesTest : public ::testing::Test {
+class ToolRunTest : public ::testing::Test {
  protected:
   void SetUp() override {
-#ifdef _WIN32
-    // On Windows the command line, the C library and the engines share the
-    // ANSI code page and names pass through untouched; what a name outside
-    // ASCII becomes there depends on the system's code page.
-    GTEST_SKIP() << "names are converted on POSIX systems only";
-#endif
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     dir_ = fs::temp_directory_path() /
            ("tvstd-review-" + std::string(info->name()) + "-" + std::to_string(ProcessId()));
@@ -112,6 +106,19 @@ class ToolNamesTest : public ::testing::Test {
 
   fs::path dir_;
   int runs_ = 0;
+};
+
+class ToolNamesTest : public ToolRunTest {
+ protected:
+  void SetUp() override {
+#ifdef _WIN32
+    // On Windows the command line, the C library and the engines share the
+    // ANSI code page and names pass through untouched; what a name outside
+    // ASCII becomes there depends on the system's code page.
+    GTEST_SKIP() << "names are converted on POSIX systems only";
+#endif
+    ToolRunTest::SetUp();
+  }
 };
 
 std::string Sample() {
@@ -198,6 +205,18 @@ TEST_F(ToolNamesTest, XlsOpensAnAccentedWorkbookName) {
   fs::copy_file(fs::path(TVSTD_FIXTURES) / "xls" / "biff8_cfb3.xls", F("cl\xC3\xA9.xls"));
   const Result r = Run({"xls", "info", P("cl\xC3\xA9.xls")});
   EXPECT_EQ(r.code, 0) << r.err;
+}
+
+// A help request for a family answers the same way, however it is put.
+TEST_F(ToolRunTest, FamilyHelpInEitherForm) {
+  for (const std::string family : {"zip", "xls"}) {
+    const Result asked = Run({"help", family});
+    const Result flag = Run({family, "--help"});
+    EXPECT_EQ(asked.code, 0) << asked.err;
+    EXPECT_EQ(flag.code, 0) << flag.err;
+    EXPECT_EQ(asked.out, flag.out);
+    EXPECT_NE(asked.out.find("tvstd " + family + " "), std::string::npos) << asked.out;
+  }
 }
 
 }  // namespace
