@@ -219,4 +219,32 @@ TEST_F(ToolRunTest, FamilyHelpInEitherForm) {
   }
 }
 
+// Entries below a directory are listed with '\'; the '/' that unzip users type
+// names them too.
+TEST_F(ToolRunTest, EntryNamesTakeSlashesForTheArchiveSeparator) {
+  fs::create_directories(F("d/s"));
+  WriteFile(F("d/s/a.txt"), "a");
+  WriteFile(F("d/b.txt"), "b");
+  const std::string zip = P("c.zip");
+  const fs::path here = fs::current_path();
+  fs::current_path(dir_);
+  Result r = Run({"zip", "create", "-r", zip, "d"});
+  fs::current_path(here);
+  ASSERT_EQ(r.code, 0) << r.err;
+
+  r = Run({"zip", "info", zip, "d/s/a.txt"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("name: d\\s\\a.txt\n"), std::string::npos) << r.out;
+  r = Run({"zip", "extract", "-d", P("out"), zip, "d/s/a.txt"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(ReadFile(F("out/d/s/a.txt")), "a");
+  r = Run({"zip", "rename", zip, "d/b.txt", "d/s/bb.txt"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  r = Run({"zip", "delete", zip, "d/s/a.txt"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  r = Run({"zip", "list", zip});
+  EXPECT_NE(r.out.find("d\\s\\bb.txt\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1 file\n"), std::string::npos) << r.out;
+}
+
 }  // namespace

@@ -50,6 +50,23 @@ int ExitFor(int code) {
   }
 }
 
+// A new entry name from the command line, with the archive's separator '\'
+// for the '/' that unzip users type.
+std::string EntryName(const std::string& arg) {
+  std::string name = EngineName(arg);
+  for (char& c : name)
+    if (c == '/') c = '\\';
+  return name;
+}
+
+// An existing entry named on the command line: as written, or else with '\'
+// for '/'.
+std::string EntryName(const Archive& a, const std::string& arg) {
+  int32_t index = -1;
+  a.Find(EngineName(arg), true, 1, &index);
+  return index > 0 ? EngineName(arg) : EntryName(arg);
+}
+
 void Check(int code, const std::string& what) {
   if (code != archive::kOk) Fail(ExitFor(code), what + ": " + CodeText(code));
 }
@@ -219,7 +236,7 @@ int RunInfo(const Args& args, const Common&) {
   for (size_t i = 1; i < args.Positional().size(); ++i) {
     const std::string& name = args.Positional()[i];
     int32_t index = -1;
-    a.Find(EngineName(name), true, 1, &index);
+    a.Find(EntryName(a, name), true, 1, &index);
     if (index < 0) Fail(kExitData, "no entry " + Quote(name));
     const ArchiveEntry& e = a.entries()[static_cast<size_t>(index - 1)];
     out += "name: " + NativeName(e.name) + "\n";
@@ -291,7 +308,7 @@ int RunExtract(const Args& args, const Common& common) {
   } else {
     for (size_t k = 1; k < args.Positional().size(); ++k) {
       int32_t index = -1;
-      a.Find(EngineName(args.Positional()[k]), true, 1, &index);
+      a.Find(EntryName(a, args.Positional()[k]), true, 1, &index);
       if (index < 0) Fail(kExitData, "no entry " + Quote(args.Positional()[k]));
       chosen.push_back(static_cast<size_t>(index - 1));
     }
@@ -395,7 +412,7 @@ int RunDelete(const Args& args, const Common&) {
   Open(a, true);
   for (size_t k = 1; k < args.Positional().size(); ++k) {
     const std::string& name = args.Positional()[k];
-    Check(a.Delete(EntryRef::Name(EngineName(name))), Quote(name));
+    Check(a.Delete(EntryRef::Name(EntryName(a, name))), Quote(name));
   }
   return kExitOk;
 }
@@ -404,15 +421,15 @@ int RunRename(const Args& args, const Common&) {
   args.Expect(3, 3);
   const std::string& from = args.Positional()[1];
   const std::string& to = args.Positional()[2];
-  if (to.empty() || !archive::EntryNameIsSafe(to))
+  if (to.empty() || !archive::EntryNameIsSafe(EntryName(to)))
     Fail(kExitUsage, "unsafe entry name " + Quote(to));
   Archive a(EngineName(args.Positional()[0]));
   Open(a, true);
   int32_t index = -1;
-  a.Find(EngineName(to), true, 1, &index);
-  if (index > 0 && !archive::SameIgnoringCase(EngineName(to), EngineName(from)))
+  a.Find(EntryName(to), true, 1, &index);
+  if (index > 0 && !archive::SameIgnoringCase(EntryName(to), EntryName(a, from)))
     Fail(kExitData, Quote(to) + ": " + CodeText(archive::kAlreadyPresent));
-  Check(a.Rename(EntryRef::Name(EngineName(from)), EngineName(to)), Quote(from));
+  Check(a.Rename(EntryRef::Name(EntryName(a, from)), EntryName(to)), Quote(from));
   return kExitOk;
 }
 
