@@ -80,12 +80,17 @@ class ToolRunTest : public ::testing::Test {
 
   // Names are byte strings as the shell passes them (UTF-8 in this source).
   std::string P(const std::string& name) const { return dir_.string() + "/" + name; }
-  fs::path F(const std::string& name) const { return fs::path(P(name)); }
+  fs::path F(const std::string& name) const {
+    const std::string p = P(name);
+    return fs::path(std::u8string(p.begin(), p.end()));
+  }
 
-  Result Run(const std::vector<std::string>& args) {
+  Result Run(const std::vector<std::string>& args) { return RunProgram(TVSTD_TOOL, args); }
+
+  Result RunProgram(const std::string& program, const std::vector<std::string>& args) {
     const std::string tag = "~run" + std::to_string(++runs_);
     WriteFile(F(tag + ".in"), "");
-    std::string cmd = QuoteArg(TVSTD_TOOL);
+    std::string cmd = QuoteArg(program);
     for (const auto& a : args) cmd += " " + QuoteArg(a);
     cmd += " < " + QuoteArg(P(tag + ".in")) + " > " + QuoteArg(P(tag + ".out")) + " 2> " +
            QuoteArg(P(tag + ".err"));
@@ -93,10 +98,16 @@ class ToolRunTest : public ::testing::Test {
     cmd = "\"" + cmd + "\"";
 #endif
     Result r;
-    const int status = std::system(cmd.c_str());
 #ifdef _WIN32
-    r.code = status;
+    // UTF-8 names survive only a UTF-16 command line.
+    std::wstring wide(static_cast<size_t>(MultiByteToWideChar(
+                          CP_UTF8, 0, cmd.data(), static_cast<int>(cmd.size()), nullptr, 0)),
+                      L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, cmd.data(), static_cast<int>(cmd.size()), wide.data(),
+                        static_cast<int>(wide.size()));
+    r.code = _wsystem(wide.c_str());
 #else
+    const int status = std::system(cmd.c_str());
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 #endif
     r.out = ReadFile(F(tag + ".out"));
@@ -245,6 +256,24 @@ TEST_F(ToolRunTest, EntryNamesTakeSlashesForTheArchiveSeparator) {
   r = Run({"zip", "list", zip});
   EXPECT_NE(r.out.find("d\\s\\bb.txt\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("1 file\n"), std::string::npos) << r.out;
+}
+
+// tvhost reads its arguments in UTF-8 on every system: a script and a
+// component at paths outside ASCII open.
+TEST_F(ToolRunTest, HostOpensScriptsAndComponentsAtAccentedPaths) {
+  const fs::path host = fs::path(TVSTD_TVHOST);
+#ifdef _WIN32
+  const std::string component = "TV553STD.DLL";
+#else
+  const std::string component = "libtv553std.so";
+#endif
+  fs::create_directories(F("compos\xC3\xA9"));
+  fs::copy_file(host.parent_path() / component, F("compos\xC3\xA9/" + component));
+  WriteFile(F("d\xC3\xA9mo.tl"), "EstPair(-4)\n\"\xC3\xA9t\xC3\xA9\"\n");
+  const Result r = RunProgram(
+      TVSTD_TVHOST, {"--component", P("compos\xC3\xA9/" + component), P("d\xC3\xA9mo.tl")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "1\n\xC3\xA9t\xC3\xA9\n") << r.err;
 }
 
 }  // namespace
