@@ -119,18 +119,7 @@ class ToolRunTest : public ::testing::Test {
   int runs_ = 0;
 };
 
-class ToolNamesTest : public ToolRunTest {
- protected:
-  void SetUp() override {
-#ifdef _WIN32
-    // On Windows the command line, the C library and the engines share the
-    // ANSI code page and names pass through untouched; what a name outside
-    // ASCII becomes there depends on the system's code page.
-    GTEST_SKIP() << "names are converted on POSIX systems only";
-#endif
-    ToolRunTest::SetUp();
-  }
-};
+using ToolNamesTest = ToolRunTest;
 
 std::string Sample() {
   std::string s;

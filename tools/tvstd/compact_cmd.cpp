@@ -56,7 +56,7 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
 // The name stored in a compacted file's header, without its directory: the
 // header comes from the file, so it never chooses where the output goes.
 std::string StoredName(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = OpenFile(path, "rb");
   if (!f) return "";
   unsigned char h[1 + compact::kHeaderSize] = {};
   const size_t got = std::fread(h, 1, sizeof h, f);
@@ -76,8 +76,8 @@ std::string StoredName(const std::string& path) {
 }
 
 std::string InDirectoryOf(const std::string& file, const std::string& name) {
-  const std::filesystem::path dir = std::filesystem::path(file).parent_path();
-  return dir.empty() ? name : (dir / name).string();
+  const std::filesystem::path dir = PathOf(file).parent_path();
+  return dir.empty() ? name : TextOf(dir / PathOf(name));
 }
 
 int RunCompact(const Args& args, const Common& common, bool expand) {
@@ -152,7 +152,7 @@ int RunSize(const Args& args, const Common&) {
     }
     if (packed == -2) {
       std::error_code ec;
-      const auto n = std::filesystem::file_size(file, ec);
+      const auto n = std::filesystem::file_size(PathOf(file), ec);
       std::printf("%12llu %12s %6s  %s (stored copy)\n", static_cast<unsigned long long>(n), "-",
                   "-", file.c_str());
       continue;

@@ -65,7 +65,7 @@ std::string ReadPassword(const Args& args, const Common& common, bool confirm) {
     password = value;
   } else if (args.Has("password-file")) {
     const std::string path = args.Get("password-file");
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = OpenFile(path, "rb");
     if (!f) Fail(kExitIo, "cannot open " + Quote(path));
     int c;
     while ((c = std::fgetc(f)) != EOF && c != '\n') password.push_back(static_cast<char>(c));
@@ -90,7 +90,7 @@ std::string ReadPassword(const Args& args, const Common& common, bool confirm) {
       }
     }
   }
-  std::string bytes = EnginePassword(password);
+  std::string bytes = EnginePassword(password, args.Has("password"));
   Scrub(password);
   return bytes;
 }

@@ -192,7 +192,8 @@ int Run(std::vector<std::string> argv) {
 
 int main(int argc, char** argv) {
   SetBinaryStdio();
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args = Arguments(argc, argv);
+  if (!args.empty()) args.erase(args.begin());
   tvstd::FileLayerInit();
   int code;
   try {

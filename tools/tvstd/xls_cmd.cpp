@@ -282,7 +282,7 @@ int RunDump(const Args& args, const Common&) {
     return kExitOk;
   }
   OutputFile file(output);
-  std::FILE* f = std::fopen(file.temp().c_str(), "wb");
+  std::FILE* f = OpenFile(file.temp(), "wb");
   if (!f) Fail(kExitIo, "cannot create " + Quote(output));
   const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
   if (std::fclose(f) != 0 || !ok) Fail(kExitIo, "cannot write " + Quote(output));

@@ -104,7 +104,7 @@ int PathMode(const Args& args) {
 
 bool IsDirectory(const std::string& p) {
   std::error_code ec;
-  return fs::is_directory(fs::path(p), ec);
+  return fs::is_directory(PathOf(p), ec);
 }
 
 void AddAll(Archive& a, const Args& args, const Common& common, size_t first) {
@@ -141,7 +141,7 @@ int RunCreate(const Args& args, const Common& common) {
   PathMode(args);
   OutputFile out(path);
   {
-    std::FILE* f = std::fopen(out.temp().c_str(), "wb");
+    std::FILE* f = OpenFile(out.temp(), "wb");
     const auto bytes = archive::EmptyArchiveBytes();
     const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (!f || std::fclose(f) != 0 || !ok) Fail(kExitIo, "cannot create " + Quote(path));
@@ -277,7 +277,7 @@ class Staging {
       std::error_code ec;
       if (fs::create_directory(p, ec) && !ec) path_ = p;
     }
-    if (path_.empty()) Fail(kExitIo, "cannot create a directory in " + Quote(parent.string()));
+    if (path_.empty()) Fail(kExitIo, "cannot create a directory in " + Quote(TextOf(parent)));
   }
   ~Staging() {
     std::error_code ec;
@@ -296,10 +296,10 @@ int RunExtract(const Args& args, const Common& common) {
   Archive a(EngineName(args.Positional()[0]));
   Open(a, false);
   RequireParts(a);
-  const fs::path dest = args.Get("directory", ".");
+  const fs::path dest = PathOf(args.Get("directory", "."));
   std::error_code ec;
   fs::create_directories(dest, ec);
-  if (!IsDirectory(dest.string())) Fail(kExitIo, "cannot create " + Quote(dest.string()));
+  if (!IsDirectory(TextOf(dest))) Fail(kExitIo, "cannot create " + Quote(TextOf(dest)));
   const bool junk = args.Has("junk-paths");
 
   std::vector<size_t> chosen;
@@ -330,34 +330,34 @@ int RunExtract(const Args& args, const Common& common) {
       continue;
     }
     const bool isDir = (e.attributes & archive::kDirectoryAttribute) && e.size == 0;
-    const fs::path final = dest / fs::path(rel);
+    const fs::path final = dest / PathOf(rel);
     if (isDir) {
       if (!junk) fs::create_directories(final, ec);
       continue;
     }
-    if (FileExists(final.string())) {
+    if (FileExists(TextOf(final))) {
       if (args.Has("keep")) continue;
       if (!args.Has("overwrite")) {
-        problem(kExitIo, Quote(final.string()) + " exists (use --overwrite or --keep)");
+        problem(kExitIo, Quote(TextOf(final)) + " exists (use --overwrite or --keep)");
         continue;
       }
     }
     ProgressBar bar(common, NativeName(e.name));
     const int code = a.Extract(EntryRef::Index(static_cast<int32_t>(i + 1)),
-                               archive::Destination::Directory(EngineName(staging.path().string())),
+                               archive::Destination::Directory(EngineName(TextOf(staging.path()))),
                                kNoPrompt, [&bar](int pct) { bar.Update(pct); });
     bar.Done();
     if (code != archive::kOk) {
       problem(ExitFor(code), Quote(NativeName(e.name)) + ": " + CodeText(code));
       continue;
     }
-    const fs::path staged = staging.path() / fs::path(RelativeTarget(e, false));
+    const fs::path staged = staging.path() / PathOf(RelativeTarget(e, false));
     if (!final.parent_path().empty()) fs::create_directories(final.parent_path(), ec);
     fs::rename(staged, final, ec);
     if (ec)
-      problem(kExitIo, "cannot write " + Quote(final.string()) + ": " + ec.message());
+      problem(kExitIo, "cannot write " + Quote(TextOf(final)) + ": " + ec.message());
     else if (!common.quiet && args.Has("verbose"))
-      std::printf("  inflated: %s\n", final.string().c_str());
+      std::printf("  inflated: %s\n", TextOf(final).c_str());
   }
   return status;
 }
@@ -377,11 +377,11 @@ int RunTest(const Args& args, const Common& common) {
     int code = archive::kOk;
     if (archive::EntryNameIsSafe(e.name))
       code = a.Extract(EntryRef::Index(static_cast<int32_t>(i + 1)),
-                       archive::Destination::Directory(EngineName(staging.path().string())),
+                       archive::Destination::Directory(EngineName(TextOf(staging.path()))),
                        kNoPrompt, {});
     const bool unsafe = !archive::EntryNameIsSafe(e.name);
     if (code == archive::kOk && !unsafe) {
-      const fs::path staged = staging.path() / fs::path(RelativeTarget(e, false));
+      const fs::path staged = staging.path() / PathOf(RelativeTarget(e, false));
       std::error_code fe;
       if (!((e.attributes & archive::kDirectoryAttribute) && e.size == 0)) {
         const auto n = fs::file_size(staged, fe);
@@ -451,15 +451,15 @@ int RunSplit(const Args& args, const Common&) {
   }
   // The parts are made in a directory of their own beside the destination and
   // moved into place once all of them are complete.
-  fs::path parent = fs::path(dest).parent_path();
+  fs::path parent = PathOf(dest).parent_path();
   if (parent.empty()) parent = ".";
   Staging staging(parent);
-  const std::string staged = (staging.path() / fs::path(dest).filename()).string();
+  const std::string staged = TextOf(staging.path() / PathOf(dest).filename());
   Check(a.Split(EngineName(staged), size, kNoPrompt, false, reserve), Quote(dest));
   for (uint32_t k = 0; k < parts; ++k) {
     std::error_code ec;
-    fs::rename(archive::PartName(staged, static_cast<int>(k)),
-               archive::PartName(dest, static_cast<int>(k)), ec);
+    fs::rename(PathOf(archive::PartName(staged, static_cast<int>(k))),
+               PathOf(archive::PartName(dest, static_cast<int>(k))), ec);
     if (ec)
       Fail(kExitIo, "cannot write " + Quote(archive::PartName(dest, static_cast<int>(k))) + ": " +
                         ec.message());
