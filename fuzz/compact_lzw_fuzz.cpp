@@ -2,30 +2,16 @@
 // size to produce (little-endian), the rest is the code stream.
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 #include "compact/lzw.h"
+#include "compact_decode_checks.h"
 
 using namespace tvstd::compact;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 3) return 0;
   uint32_t original = data[0] | (data[1] << 8) | (uint32_t{data[2]} << 16);
-  data += 3;
-  size -= 3;
-  size_t at = 0;
-  PullFn pull = [&](uint8_t* b, size_t cap) -> long {
-    size_t k = cap < size - at ? cap : size - at;
-    std::memcpy(b, data + at, k);
-    at += k;
-    return static_cast<long>(k);
-  };
-  uint64_t produced = 0;
-  PushFn push = [&](const uint8_t*, size_t n) {
-    produced += n;
-    return produced <= original;
-  };
-  CodecStatus s = LzwDecode(pull, push, original);
-  if (s == CodecStatus::kOk && produced != original) __builtin_trap();
-  return 0;
+  return CheckDecoder(data + 3, size - 3, original, [](PullFn& pull, PushFn& push, uint64_t n) {
+    return LzwDecode(pull, push, static_cast<uint32_t>(n));
+  });
 }

@@ -15,6 +15,9 @@ for preset in native native-asan win32; do
   cmake --build "build/$preset" -j"$jobs"
   run ctest --test-dir "build/$preset" --output-on-failure -j"$jobs"
 done
+# Benchmarks are run by hand; building them here keeps them compiling.
+cmake --preset bench >/dev/null
+run cmake --build build/bench -j"$jobs"
 # Fuzz targets: a few seconds each, starting from the stored corpus.
 cmake --preset fuzz >/dev/null
 cmake --build build/fuzz -j"$jobs"

@@ -277,7 +277,8 @@ typedef tv_addr_t (*TvRateTableExport)(void);
 #endif
 
 #if defined(__cplusplus) && UINTPTR_MAX == 0xFFFFFFFFu
-#define TVSTD_CHECK_AT(type, field, off) static_assert(offsetof(type, field) == (off), #type "." #field)
+#define TVSTD_CHECK_AT(type, field, off) \
+  static_assert(offsetof(type, field) == (off), #type "." #field)
 TVSTD_CHECK_AT(TvCallContext, overload, 2);
 TVSTD_CHECK_AT(TvCallContext, argCount, 4);
 TVSTD_CHECK_AT(TvCallContext, argValues, 6);

@@ -360,6 +360,12 @@ int Archive::AddFile(const std::string& source, int pathMode, const Progress& pr
 int Archive::AddDirectory(const std::string& directory, bool recursive, int pathMode,
                           const Progress& progress) {
   current_.clear();
+  // A path that is no directory answers 1 whatever the archive; the kind and
+  // mode are checked before the directory is taken off the file, which a
+  // multi-part archive's first part must never have done to it.
+  std::string dir = directory;
+  if (!EndsWithSeparator(dir)) dir += '\\';
+  if (!DirExists(dir.c_str())) return kNotFound;
   if (multi_) return kMultiOnly;
   if (!writable_) return kReadOnly;
   return AddDirectoryLevel(directory, recursive, pathMode, progress);
@@ -751,6 +757,9 @@ int Archive::DeleteAll() {
 }
 
 int Archive::Rename(const EntryRef& ref, const std::string& newName) {
+  // A name is looked up before anything else; a position only after the
+  // archive has been found changeable.
+  if (!ref.byIndex && Resolve(ref) < 0) return kNotFound;
   if (multi_) return kMultiOnly;
   if (!writable_) return kReadOnly;
   const int idx = Resolve(ref);

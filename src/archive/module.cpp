@@ -9,8 +9,10 @@ namespace tvstd {
 bool ArchiveModuleCreate(TvInstanceRecord* inst) {
   if (!inst) return false;
   ArchiveModuleRelease(inst);
+  // Out of memory leaves no table (the archive functions then refuse their
+  // calls) but never stops the instance from being created.
   inst->archiveTable = reinterpret_cast<tv_addr_t>(new (std::nothrow) archive::ArchiveTable());
-  return inst->archiveTable != 0;
+  return true;
 }
 
 void ArchiveModuleRelease(TvInstanceRecord* inst) {

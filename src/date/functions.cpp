@@ -55,15 +55,6 @@ int SetMessageResult(TvCallContext* ctx, int id) {
   return CtxSetStringLength(ctx, static_cast<uint32_t>(n));
 }
 
-template <typename F>
-int Guarded(TvCallContext* ctx, F&& body) {
-  try {
-    return body(ctx);
-  } catch (const std::exception&) {
-    return 0;
-  }
-}
-
 }  // namespace
 
 extern "C" {
@@ -71,7 +62,7 @@ extern "C" {
 // DateSys / DateSys
 int TVSTD_CALL DATE_bDateSys(TvCallContext* ctx) {
   if (!HasOverload(ctx, 2)) return 0;
-  return Guarded(ctx, [](TvCallContext* c) {
+  return CtxGuarded(ctx, [](TvCallContext* c) {
     if (CtxOverload(c) == 0) {
       const dt::LocalTime now = dt::ClockNow();
       return CtxSetString(c, dt::DateString({now.year, now.month, now.day}));
@@ -87,7 +78,7 @@ int TVSTD_CALL DATE_bDateSys(TvCallContext* ctx) {
 // HeureSys / TimeSys
 int TVSTD_CALL DATE_bHeureSys(TvCallContext* ctx) {
   if (!HasOverload(ctx, 2)) return 0;
-  return Guarded(ctx, [](TvCallContext* c) {
+  return CtxGuarded(ctx, [](TvCallContext* c) {
     if (CtxOverload(c) == 0) {
       const dt::LocalTime now = dt::ClockNow();
       const int32_t v =
@@ -105,7 +96,7 @@ int TVSTD_CALL DATE_bHeureSys(TvCallContext* ctx) {
 // EntierVersDate / IntegerToDate
 int TVSTD_CALL DATE_bEntierVersDate(TvCallContext* ctx) {
   if (!HasOverload(ctx, 2)) return 0;
-  return Guarded(ctx, [](TvCallContext* c) {
+  return CtxGuarded(ctx, [](TvCallContext* c) {
     const auto d = dt::DateOfDayNumber(CtxArgInt(c, 1));
     if (!d) return ReportError(c, kInvalidDate);
     const std::string whole = dt::DateString(*d);
@@ -133,7 +124,7 @@ int TVSTD_CALL DATE_bEntierVersJour(TvCallContext* ctx) {
 // EntierVersHeure / IntegerToTime
 int TVSTD_CALL DATE_bEntierVersHeure(TvCallContext* ctx) {
   if (!HasOverload(ctx, 1)) return 0;
-  return Guarded(ctx, [](TvCallContext* c) {
+  return CtxGuarded(ctx, [](TvCallContext* c) {
     const int32_t v = CtxArgInt(c, 1);
     if (v < 0) return ReportError(c, kNegativeParameter);
     return CtxSetString(c, dt::TimeString(v));
@@ -151,7 +142,7 @@ int TVSTD_CALL DATE_bHeureVersEntier(TvCallContext* ctx) {
 // HeureVersChaine / TimeToString
 int TVSTD_CALL DATE_bHeureVersChaine(TvCallContext* ctx) {
   if (!HasOverload(ctx, 1)) return 0;
-  return Guarded(ctx, [](TvCallContext* c) {
+  return CtxGuarded(ctx, [](TvCallContext* c) {
     const std::string_view text = ArgText(c, 1);
     if (!dt::IsValidTime(text)) return ReportError(c, kInvalidTime);
     return CtxSetString(c, dt::TimeDisplay(text));
@@ -257,7 +248,7 @@ int TVSTD_CALL DATE_bHeureDifference(TvCallContext* ctx) {
 // DateHeureDifférence / DateTimeDifference
 int TVSTD_CALL DATE_bDateHeureDifference(TvCallContext* ctx) {
   if (!HasOverload(ctx, 1)) return 0;
-  return Guarded(ctx, [](TvCallContext* c) {
+  return CtxGuarded(ctx, [](TvCallContext* c) {
     int32_t da = 0, ta = 0, db = 0, tb = 0;
     if (!dt::ParseDateTime(ArgText(c, 1), &da, &ta) || !dt::ParseDateTime(ArgText(c, 2), &db, &tb))
       return ReportError(c, kInvalidDateTime);
@@ -268,7 +259,7 @@ int TVSTD_CALL DATE_bDateHeureDifference(TvCallContext* ctx) {
 // ChaineVersDate / StringToDate
 int TVSTD_CALL DATE_bChaineVersDate(TvCallContext* ctx) {
   if (!HasOverload(ctx, 2)) return 0;
-  return Guarded(ctx, [](TvCallContext* c) {
+  return CtxGuarded(ctx, [](TvCallContext* c) {
     const std::string_view format = CtxOverload(c) == 1 ? ArgText(c, 2) : "JJ/MM/AAAA";
     return CtxSetString(c, dt::ReadDate(ArgText(c, 1), format));
   });

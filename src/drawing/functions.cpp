@@ -19,19 +19,10 @@ bool HasOverload(const TvCallContext* ctx, int count) {
   return CtxOverload(ctx) >= 0 && CtxOverload(ctx) < count;
 }
 
-template <typename F>
-int Guarded(TvCallContext* ctx, F&& body) {
-  try {
-    return body(ctx);
-  } catch (const std::exception&) {
-    return 0;
-  }
-}
-
 // The overload index is the number of arguments given.
 int ShapeRoutine(TvCallContext* ctx, char letter, int overloads) {
   if (!HasOverload(ctx, overloads)) return 0;
-  return Guarded(ctx, [letter](TvCallContext* c) {
+  return CtxGuarded(ctx, [letter](TvCallContext* c) {
     const int k = CtxOverload(c);
     std::array<int32_t, 6> args{};
     for (int i = 0; i < k; ++i) args[static_cast<size_t>(i)] = CtxArgInt(c, i + 1);
@@ -47,7 +38,7 @@ extern "C" {
 // gLien / gLink
 int TVSTD_CALL DESSIN_bgLien(TvCallContext* ctx) {
   if (!HasOverload(ctx, 1)) return 0;
-  return Guarded(ctx, [](TvCallContext* c) {
+  return CtxGuarded(ctx, [](TvCallContext* c) {
     const std::string s = dr::Link(CtxArgString(c, 1));
     const ResultBuffer out = CtxResultBuffer(c);
     // Only a link that fits whole, with one character to spare, is written: a
@@ -65,7 +56,7 @@ int TVSTD_CALL DESSIN_bgLien(TvCallContext* ctx) {
 // gFond / gBackground
 int TVSTD_CALL DESSIN_bgFond(TvCallContext* ctx) {
   if (!HasOverload(ctx, 2)) return 0;
-  return Guarded(ctx, [](TvCallContext* c) {
+  return CtxGuarded(ctx, [](TvCallContext* c) {
     return CtxSetString(c, dr::Background(CtxOverload(c) == 0 ? dr::ColourCode(CtxArgInt(c, 1))
                                                               : std::string(CtxArgString(c, 1))));
   });
@@ -74,7 +65,7 @@ int TVSTD_CALL DESSIN_bgFond(TvCallContext* ctx) {
 // gStylo / gPen
 int TVSTD_CALL DESSIN_bgStylo(TvCallContext* ctx) {
   if (!HasOverload(ctx, 2)) return 0;
-  return Guarded(ctx, [](TvCallContext* c) {
+  return CtxGuarded(ctx, [](TvCallContext* c) {
     return CtxSetString(c, dr::Pen(CtxOverload(c) == 0 ? dr::ColourCode(CtxArgInt(c, 1))
                                                        : std::string(CtxArgString(c, 1))));
   });
@@ -92,7 +83,7 @@ int TVSTD_CALL DESSIN_bgLigne(TvCallContext* ctx) { return ShapeRoutine(ctx, 'D'
 // gImage / gImage
 int TVSTD_CALL DESSIN_bgImage(TvCallContext* ctx) {
   if (!HasOverload(ctx, 2)) return 0;
-  return Guarded(ctx, [](TvCallContext* c) {
+  return CtxGuarded(ctx, [](TvCallContext* c) {
     if (CtxOverload(c) == 0) return CtxSetString(c, dr::ImageByName(CtxArgString(c, 1)));
     return CtxSetString(c, dr::ImageByNumber(CtxArgInt(c, 1), CtxArgInt(c, 2)));
   });
@@ -101,7 +92,7 @@ int TVSTD_CALL DESSIN_bgImage(TvCallContext* ctx) {
 // gCoord / gCoord
 int TVSTD_CALL DESSIN_bgCoord(TvCallContext* ctx) {
   if (!HasOverload(ctx, 4)) return 0;
-  return Guarded(ctx, [](TvCallContext* c) {
+  return CtxGuarded(ctx, [](TvCallContext* c) {
     // Overloads 0 to 3: (x, y), (text, y), (x, text), (text, text); a text
     // stands for a coordinate left as it is.
     const int k = CtxOverload(c);
@@ -115,7 +106,7 @@ int TVSTD_CALL DESSIN_bgCoord(TvCallContext* ctx) {
 // gCadrage / gAlignment
 int TVSTD_CALL DESSIN_bgCadrage(TvCallContext* ctx) {
   if (!HasOverload(ctx, 3)) return 0;
-  return Guarded(ctx, [](TvCallContext* c) {
+  return CtxGuarded(ctx, [](TvCallContext* c) {
     const int k = CtxOverload(c);
     std::optional<int32_t> n, m;
     if (k >= 1) n = CtxArgInt(c, 3);
@@ -127,7 +118,7 @@ int TVSTD_CALL DESSIN_bgCadrage(TvCallContext* ctx) {
 // gARécupérer / gARetrieve
 int TVSTD_CALL DESSIN_bgARecuperer(TvCallContext* ctx) {
   if (!HasOverload(ctx, 1)) return 0;
-  return Guarded(
+  return CtxGuarded(
       ctx, [](TvCallContext* c) { return CtxSetString(c, dr::Retrieve(CtxArgString(c, 1))); });
 }
 

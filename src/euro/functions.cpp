@@ -19,15 +19,6 @@ constexpr int kMsgBadCurrency = 90;
 constexpr int32_t kMissingCurrency = 1;
 constexpr int32_t kMissingDecimals = 2;
 
-template <typename F>
-int Guarded(F&& f) {
-  try {
-    return f();
-  } catch (...) {
-    return 0;
-  }
-}
-
 // The host's rate table, obtained once per instance from the host module's
 // export; nullptr when the host has none.
 TvRateTable* RateTable(TvCallContext* ctx) {
@@ -103,7 +94,7 @@ extern "C" {
 // eTauxDeChange / eExchangeRate
 int TVSTD_CALL EURO_bTauxDeChange(TvCallContext* ctx) {
   if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 2) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     TvRateTable* table = RateTable(ctx);
     if (!table) return ReportError(ctx, kMsgRatesMissing);
     int32_t index = CtxOverload(ctx) == 1 ? CtxArgInt(ctx, 1) : kMissingCurrency;
@@ -117,39 +108,41 @@ int TVSTD_CALL EURO_bTauxDeChange(TvCallContext* ctx) {
 int TVSTD_CALL EURO_bVersEuro(TvCallContext* ctx) {
   const int o = CtxOverload(ctx);
   if (o < 0 || o >= 4) return 0;
-  return Guarded([&] { return Convert(ctx, o >= 1 ? 2 : 0, -1, o >= 2 ? 3 : 0, o >= 3 ? 4 : 0); });
+  return CtxGuarded(
+      [&] { return Convert(ctx, o >= 1 ? 2 : 0, -1, o >= 2 ? 3 : 0, o >= 3 ? 4 : 0); });
 }
 
 // eVersDevise / eToCurrency: (amount in euros[, currency[, decimals[, loss]]])
 int TVSTD_CALL EURO_bVersDevise(TvCallContext* ctx) {
   const int o = CtxOverload(ctx);
   if (o < 0 || o >= 4) return 0;
-  return Guarded([&] { return Convert(ctx, -1, o >= 1 ? 2 : 0, o >= 2 ? 3 : 0, o >= 3 ? 4 : 0); });
+  return CtxGuarded(
+      [&] { return Convert(ctx, -1, o >= 1 ? 2 : 0, o >= 2 ? 3 : 0, o >= 3 ? 4 : 0); });
 }
 
 // eChangeDevise / eChangeCurrency: (amount, from, to[, decimals[, loss]])
 int TVSTD_CALL EURO_bChangeDevise(TvCallContext* ctx) {
   const int o = CtxOverload(ctx);
   if (o < 0 || o >= 3) return 0;
-  return Guarded([&] { return Convert(ctx, 2, 3, o >= 1 ? 4 : 0, o >= 2 ? 5 : 0); });
+  return CtxGuarded([&] { return Convert(ctx, 2, 3, o >= 1 ? 4 : 0, o >= 2 ? 5 : 0); });
 }
 
 // eDeviseMemParDefaut / eDefaultMemCurrency
 int TVSTD_CALL EURO_bDeviseMemoire(TvCallContext* ctx) {
   if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 2) return 0;
-  return Guarded([&] { return DefaultCurrency(ctx, &TvRateTable::defaultMemory); });
+  return CtxGuarded([&] { return DefaultCurrency(ctx, &TvRateTable::defaultMemory); });
 }
 
 // eDeviseAffParDefaut / eDefaultViewCurrency
 int TVSTD_CALL EURO_bDeviseAffichage(TvCallContext* ctx) {
   if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 2) return 0;
-  return Guarded([&] { return DefaultCurrency(ctx, &TvRateTable::defaultView); });
+  return CtxGuarded([&] { return DefaultCurrency(ctx, &TvRateTable::defaultView); });
 }
 
 // eNomDevise / eCurrencyName
 int TVSTD_CALL EURO_bNomDevise(TvCallContext* ctx) {
   if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 2) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     TvRateTable* table = RateTable(ctx);
     if (!table) return ReportError(ctx, kMsgRatesMissing);
     int32_t index = CtxOverload(ctx) == 1 ? CtxArgInt(ctx, 1) : kMissingCurrency;
@@ -162,7 +155,7 @@ int TVSTD_CALL EURO_bNomDevise(TvCallContext* ctx) {
 // eInitDevise / eInitCurrency: (currency, name, rate)
 int TVSTD_CALL EURO_bInitDevise(TvCallContext* ctx) {
   if (CtxOverload(ctx) != 0) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     TvRateTable* table = RateTable(ctx);
     if (!table) return ReportError(ctx, kMsgRatesMissing);
     uint16_t index;
@@ -190,7 +183,7 @@ int TVSTD_CALL EURO_bInitDevise(TvCallContext* ctx) {
 // eDifférenceArrondi / eRoundDifference: (currency edit window)
 int TVSTD_CALL EURO_bDifferenceArrondi(TvCallContext* ctx) {
   if (CtxOverload(ctx) != 0) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     uint8_t difference[10] = {};
     tv_addr_t window = CtxArgHandle(ctx, 1);
     if (window) AskRoundDifference(window, difference);

@@ -143,11 +143,26 @@ int CtxConvertArgument(int target, void* value, uint8_t* type, uint16_t* size) {
   int32_t l = 0;
   double d = 0;
   switch (*type) {
-    case TV_T_CHAR: l = LoadAt<int8_t>(value); d = l; break;
-    case TV_T_BYTE: l = LoadAt<uint8_t>(value); d = l; break;
-    case TV_T_SHORT: l = LoadAt<int16_t>(value); d = l; break;
-    case TV_T_USHORT: l = LoadAt<uint16_t>(value); d = l; break;
-    case TV_T_LONG: l = LoadAt<int32_t>(value); d = l; break;
+    case TV_T_CHAR:
+      l = LoadAt<int8_t>(value);
+      d = l;
+      break;
+    case TV_T_BYTE:
+      l = LoadAt<uint8_t>(value);
+      d = l;
+      break;
+    case TV_T_SHORT:
+      l = LoadAt<int16_t>(value);
+      d = l;
+      break;
+    case TV_T_USHORT:
+      l = LoadAt<uint16_t>(value);
+      d = l;
+      break;
+    case TV_T_LONG:
+      l = LoadAt<int32_t>(value);
+      d = l;
+      break;
     case TV_T_ULONG: {
       uint32_t u = LoadAt<uint32_t>(value);
       l = static_cast<int32_t>(u);
@@ -185,8 +200,7 @@ int CtxConvertArgument(int target, void* value, uint8_t* type, uint16_t* size) {
       }
       break;
     }
-    default:
-      return 0;
+    default: return 0;
   }
   if (toLong) {
     StoreAt(value, l);

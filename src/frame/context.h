@@ -25,13 +25,13 @@ void* CtxArgPtr(const TvCallContext* ctx, int i);
 uint8_t CtxArgType(const TvCallContext* ctx, int i);
 uint16_t CtxArgSize(const TvCallContext* ctx, int i);
 uint8_t CtxArgFlag(const TvCallContext* ctx, int i);
-int32_t CtxArgInt(const TvCallContext* ctx, int i);      // codes 0x02, 0x04, 0x0C
-tv_addr_t CtxArgHandle(const TvCallContext* ctx, int i); // codes 0x09, 0x0F, 0x10
-double CtxArgReal(const TvCallContext* ctx, int i);      // code 0x05
-const char* CtxArgString(const TvCallContext* ctx, int i); // codes 0x08, 0x0B
+int32_t CtxArgInt(const TvCallContext* ctx, int i);         // codes 0x02, 0x04, 0x0C
+tv_addr_t CtxArgHandle(const TvCallContext* ctx, int i);    // codes 0x09, 0x0F, 0x10
+double CtxArgReal(const TvCallContext* ctx, int i);         // code 0x05
+const char* CtxArgString(const TvCallContext* ctx, int i);  // codes 0x08, 0x0B
 // Code 0x0B: the bytes and their count from the size array.
 std::string_view CtxArgBytes(const TvCallContext* ctx, int i);
-uint8_t* CtxArgCurrency(const TvCallContext* ctx, int i); // codes 0x07, 0x13
+uint8_t* CtxArgCurrency(const TvCallContext* ctx, int i);  // codes 0x07, 0x13
 
 bool CtxAcceptsResult(const TvCallContext* ctx, uint8_t type);
 int CtxSetShort(TvCallContext* ctx, int16_t value);
@@ -59,5 +59,25 @@ int CtxMarkOutput(TvCallContext* ctx, int i);
 // or an 8-byte real (target 9); rewrites its type and size. 0 when the form
 // cannot be converted, everything then unchanged.
 int CtxConvertArgument(int target, void* value, uint8_t* type, uint16_t* size);
+
+// Runs a routine's body so that no exception crosses the library boundary: a
+// body that throws (running out of memory, most often) answers 0 without a
+// message, as a failed setter does.
+template <typename F>
+int CtxGuarded(F&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    return 0;
+  }
+}
+template <typename F>
+int CtxGuarded(TvCallContext* ctx, F&& body) noexcept {
+  try {
+    return body(ctx);
+  } catch (...) {
+    return 0;
+  }
+}
 
 }  // namespace tvstd

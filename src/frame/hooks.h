@@ -21,8 +21,8 @@ bool ArchiveModuleCreate(TvInstanceRecord* inst);
 void ArchiveModuleRelease(TvInstanceRecord* inst);
 
 // Process-wide values set through the entry.
-tv_addr_t HostModuleHandle();   // command 3, description offset 352
-tv_addr_t SiblingTableAddress(); // command 7
+tv_addr_t HostModuleHandle();     // command 3, description offset 352
+tv_addr_t SiblingTableAddress();  // command 7
 // File name of sibling component index (0 to 17), empty when none.
 const char* SiblingFileName(int index);
 

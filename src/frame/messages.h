@@ -36,8 +36,8 @@ bool LoadTableString(tv_addr_t module, int id, char* out, size_t size);
 std::string MessageFormat(const TvInstanceRecord* inst, tv_addr_t module, int id);
 
 // Loads and formats a message (printf style) into out; returns out.
-char* LoadMessage(const TvInstanceRecord* inst, tv_addr_t module, char* out, size_t outSize,
-                  int id, ...);
+char* LoadMessage(const TvInstanceRecord* inst, tv_addr_t module, char* out, size_t outSize, int id,
+                  ...);
 // Same, as a string.
 std::string MessageString(const TvInstanceRecord* inst, tv_addr_t module, int id, ...);
 

@@ -13,15 +13,6 @@ namespace {
 constexpr int kMsgNoZone = 84;
 constexpr int kMsgEmptyZone = 88;
 
-template <typename F>
-int Guarded(F&& f) {
-  try {
-    return f();
-  } catch (...) {
-    return 0;
-  }
-}
-
 TvInstanceRecord* Inst(TvCallContext* ctx) { return CtxInstance(ctx); }
 
 // The zone a call designates. A name that is neither absent (nullptr), nor
@@ -93,7 +84,7 @@ template <typename Op>
 int ValueOfZone(TvCallContext* ctx, int maxOverload, Op op) {
   const int o = CtxOverload(ctx);
   if (o < 0 || o >= maxOverload) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     const char* name = o == 1 ? CtxArgString(ctx, 1) : nullptr;
     bool unknown;
     Zone* z = Designate(ctx, name, &unknown);
@@ -112,7 +103,7 @@ extern "C" {
 int TVSTD_CALL MEM_bMemSupprime(TvCallContext* ctx) {
   const int o = CtxOverload(ctx);
   if (o < 0 || o >= 2) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     const char* name = CtxArgString(ctx, 1);
     bool unknown;
     Zone* z = Designate(ctx, name, &unknown);
@@ -128,7 +119,7 @@ int TVSTD_CALL MEM_bMemSupprime(TvCallContext* ctx) {
 int TVSTD_CALL MEM_bMemPositionne(TvCallContext* ctx) {
   const int o = CtxOverload(ctx);
   if (o < 0 || o >= 2) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     const char* name = o == 1 ? CtxArgString(ctx, 1) : nullptr;
     bool unknown;
     Zone* z = Designate(ctx, name, &unknown);
@@ -145,7 +136,7 @@ int TVSTD_CALL MEM_bMemPositionne(TvCallContext* ctx) {
 int TVSTD_CALL MEM_bMemModifie(TvCallContext* ctx) {
   const int o = CtxOverload(ctx);
   if (o < 0 || o >= 2) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     const char* name = o == 1 ? CtxArgString(ctx, 1) : nullptr;
     bool unknown;
     Zone* z = Designate(ctx, name, &unknown);
@@ -161,7 +152,7 @@ int TVSTD_CALL MEM_bMemModifie(TvCallContext* ctx) {
 int TVSTD_CALL MEM_bMemAjoute(TvCallContext* ctx) {
   const int o = CtxOverload(ctx);
   if (o < 0 || o >= 3) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     const char* name = o == 2 ? CtxArgString(ctx, 1) : nullptr;
     bool unknown;
     Designate(ctx, name, &unknown);
@@ -183,7 +174,7 @@ int TVSTD_CALL MEM_bMemAjoute(TvCallContext* ctx) {
 int TVSTD_CALL MEM_bMemRecupere(TvCallContext* ctx) {
   const int o = CtxOverload(ctx);
   if (o < 0 || o >= 2) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     const char* name = o == 1 ? CtxArgString(ctx, 1) : nullptr;
     bool unknown;
     Zone* z = Designate(ctx, name, &unknown);
@@ -199,7 +190,7 @@ int TVSTD_CALL MEM_bMemRecupere(TvCallContext* ctx) {
 int TVSTD_CALL MEM_bMemRecherche(TvCallContext* ctx) {
   const int o = CtxOverload(ctx);
   if (o < 0 || o >= 3) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     const char* name = o >= 1 ? CtxArgString(ctx, 1) : nullptr;
     const int argKey = o >= 1 ? 2 : 1;
     if (o == 2 && CtxArgInt(ctx, 3) == 0) {
@@ -249,7 +240,7 @@ template <typename Get, typename Set>
 int ZoneFigure(TvCallContext* ctx, Get get, Set set, int32_t missing) {
   const int o = CtxOverload(ctx);
   if (o < 0 || o >= 2) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     const char* name = o == 1 ? CtxArgString(ctx, 1) : nullptr;
     bool unknown;
     Zone* z = Designate(ctx, name, &unknown);
@@ -293,7 +284,7 @@ int TVSTD_CALL MEM_bMemEnCours(TvCallContext* ctx) {
 int TVSTD_CALL MEM_bMemSupprimeTout(TvCallContext* ctx) {
   const int o = CtxOverload(ctx);
   if (o < 0 || o >= 2) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     TvInstanceRecord* inst = Inst(ctx);
     const char* name = o == 1 ? CtxArgString(ctx, 1) : nullptr;
     if (name && std::strcmp(name, "*") == 0) {
@@ -315,7 +306,7 @@ int TVSTD_CALL MEM_bMemSupprimeTout(TvCallContext* ctx) {
 int TVSTD_CALL MEM_bMemTri(TvCallContext* ctx) {
   const int o = CtxOverload(ctx);
   if (o < 0 || o >= 4) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     const char* name = o >= 1 ? CtxArgString(ctx, 1) : nullptr;
     int32_t order = o == 0 ? CtxArgInt(ctx, 1) : (o >= 2 ? CtxArgInt(ctx, 2) : 1);
     bool numeric = o == 3 && CtxArgInt(ctx, 3) != 0;
@@ -330,14 +321,14 @@ int TVSTD_CALL MEM_bMemTri(TvCallContext* ctx) {
 // MemCrée / MemCreate
 int TVSTD_CALL MEM_bMemCree(TvCallContext* ctx) {
   if (CtxOverload(ctx) != 0) return 0;
-  return Guarded(
+  return CtxGuarded(
       [&] { return CtxSetBool(ctx, ZoneCreate(Inst(ctx), CtxArgString(ctx, 1)) ? 1 : 0); });
 }
 
 // MemExiste / MemExist
 int TVSTD_CALL MEM_bMemExiste(TvCallContext* ctx) {
   if (CtxOverload(ctx) != 0) return 0;
-  return Guarded(
+  return CtxGuarded(
       [&] { return CtxSetBool(ctx, ZoneFind(Inst(ctx), CtxArgString(ctx, 1)) ? 1 : 0); });
 }
 
@@ -345,7 +336,7 @@ int TVSTD_CALL MEM_bMemExiste(TvCallContext* ctx) {
 int TVSTD_CALL MEM_bMemValCle(TvCallContext* ctx) {
   const int o = CtxOverload(ctx);
   if (o < 0 || o >= 2) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     Zone* z = ZoneFind(Inst(ctx), o == 1 ? CtxArgString(ctx, 1) : nullptr);
     Item key, value;
     if (!z || z->current == 0 || !ZoneRead(Inst(ctx), z, z->current, &key, &value) || key.size == 0)

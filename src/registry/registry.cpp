@@ -85,6 +85,9 @@ std::string NextKey(Store& store, std::string_view fullKeyPath) {
 }
 
 bool DeleteKeyTree(Store& store, std::string_view path) {
+  // A root can never be deleted itself: emptying it first would lose every key
+  // below it for a false result.
+  if (SplitRegistryPath(path).subpath.find_first_not_of('\\') == std::string::npos) return false;
   for (;;) {
     const std::string child = FirstSubKey(store, path);
     if (child.empty()) break;

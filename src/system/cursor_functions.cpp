@@ -22,15 +22,6 @@ int SetHandleLong(TvCallContext* ctx, tv_addr_t h) {
   return CtxSetLong(ctx, static_cast<int32_t>(static_cast<uint32_t>(h)));
 }
 
-template <typename F>
-int Guarded(F&& body) {
-  try {
-    return body();
-  } catch (...) {
-    return 0;
-  }
-}
-
 }  // namespace
 
 extern "C" {
@@ -50,7 +41,7 @@ int TVSTD_CALL CURS_bCurseurCharge(TvCallContext* ctx) {
   if (!HasOverload(ctx, 2)) return 0;
   TvInstanceRecord* inst = CtxInstance(ctx);
   if (!inst) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     tv_addr_t cursor = CtxOverload(ctx) == 0
                            ? cursors::LoadStandard(inst, CtxArgInt(ctx, 1))
                            : cursors::LoadFile(inst, CtxArgString(ctx, 1), CtxStringModule(ctx));
@@ -76,7 +67,9 @@ int TVSTD_CALL CURS_bCurseurChange(TvCallContext* ctx) {
     sys::SetCursor(cursor);
     return CtxSetLong(ctx, 1);
   }
-  return SetHandleLong(ctx, cursors::GiveWindow(inst, cursor, CtxArgHandle(ctx, 2)));
+  // Attaching the block to the window may allocate.
+  return CtxGuarded(
+      [&] { return SetHandleLong(ctx, cursors::GiveWindow(inst, cursor, CtxArgHandle(ctx, 2))); });
 }
 
 // CurseurEnCours / CursorInUse

@@ -5,8 +5,13 @@
 
 namespace tvstd {
 
-// The instance holds one file-layer reference for its whole life.
-bool CursorModuleCreate(TvInstanceRecord*) { return FileLayerInit(); }
+// The instance holds one file-layer reference for its whole life. The
+// instance is made whatever the file layer answers: cursors from files are
+// then the only thing that fails.
+bool CursorModuleCreate(TvInstanceRecord*) {
+  FileLayerInit();
+  return true;
+}
 void CursorModuleRelease(TvInstanceRecord* inst) {
   // Windows get their own procedures back before the cursors go.
   cursors::ReleaseAll(inst);

@@ -23,15 +23,6 @@ constexpr int kMsgInvalidWindow = 87;
 // Text results are built in a buffer of this many characters, NUL included.
 constexpr size_t kTextBuffer = 255;
 
-template <typename F>
-int Guarded(F&& body) {
-  try {
-    return body();
-  } catch (...) {
-    return 0;
-  }
-}
-
 bool HasOverload(const TvCallContext* ctx, int count) {
   return CtxOverload(ctx) >= 0 && CtxOverload(ctx) < count;
 }
@@ -80,7 +71,7 @@ int TVSTD_CALL API_bSysNbCouleur(TvCallContext* ctx) {
 // SysInstance / SysInstance
 int TVSTD_CALL API_bModuleHandle(TvCallContext* ctx) {
   if (!HasOverload(ctx, 2)) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     if (CtxOverload(ctx) == 0) {
       TvInstanceRecord* inst = CtxInstance(ctx);
       return CtxSetHandle(ctx, inst ? inst->hostInstance : 0);
@@ -92,7 +83,7 @@ int TVSTD_CALL API_bModuleHandle(TvCallContext* ctx) {
 // ExeLancé / ExeRunning
 int TVSTD_CALL API_bModuleUsage(TvCallContext* ctx) {
   if (!HasOverload(ctx, 2)) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     std::string name = CtxOverload(ctx) == 0 ? sys::HostProgramPath() : CtxArgString(ctx, 1);
     std::vector<sys::ProcessEntry> snapshot;
     bool running = sys::ProcessSnapshot(&snapshot) && winsvc::ProgramRunning(name, snapshot);
@@ -103,7 +94,7 @@ int TVSTD_CALL API_bModuleUsage(TvCallContext* ctx) {
 // SysNomExe / SysNameExe
 int TVSTD_CALL API_bModuleNom(TvCallContext* ctx) {
   if (!HasOverload(ctx, 1)) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     tv_addr_t module = static_cast<uint32_t>(CtxArgInt(ctx, 1));
     return SetText(ctx, module ? sys::ModuleFileName(module) : std::string{});
   });
@@ -112,7 +103,7 @@ int TVSTD_CALL API_bModuleNom(TvCallContext* ctx) {
 // SysFenTitre / SysWinTitle
 int TVSTD_CALL API_bFenTitre(TvCallContext* ctx) {
   if (!HasOverload(ctx, 2)) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     DeskWnd w = DeskGetActiveWindow();
     if (CtxOverload(ctx) == 1) {
       w = IntWindow(ctx, 1);
@@ -134,7 +125,7 @@ int TVSTD_CALL API_bSysCouleur(TvCallContext* ctx) {
 // SysRep / SysDir
 int TVSTD_CALL API_bWinRep(TvCallContext* ctx) {
   if (!HasOverload(ctx, 2)) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     bool system = CtxOverload(ctx) == 1 && CtxArgInt(ctx, 1) == 0;
     return SetText(ctx, system ? sys::SystemDirectory() : sys::WindowsDirectory());
   });
@@ -143,7 +134,7 @@ int TVSTD_CALL API_bWinRep(TvCallContext* ctx) {
 // TermineApp / TerminateApp
 int TVSTD_CALL API_bTermineApp(TvCallContext* ctx) {
   if (!HasOverload(ctx, 1)) return 0;
-  return Guarded(
+  return CtxGuarded(
       [&] { return CtxSetBool(ctx, winsvc::TerminateProgram(CtxArgString(ctx, 1)) ? 1 : 0); });
 }
 
@@ -158,13 +149,13 @@ int TVSTD_CALL API_bEtatTouche(TvCallContext* ctx) {
 // SysFenHandle / SysWinHandle
 int TVSTD_CALL API_bFenTrouve(TvCallContext* ctx) {
   if (!HasOverload(ctx, 1)) return 0;
-  return Guarded([&] { return SetWindow(ctx, DeskFindWindow(nullptr, CtxArgString(ctx, 1))); });
+  return CtxGuarded([&] { return SetWindow(ctx, DeskFindWindow(nullptr, CtxArgString(ctx, 1))); });
 }
 
 // SysDonneFocus / SysSetFocus
 int TVSTD_CALL API_bDonneFocus(TvCallContext* ctx) {
   if (!HasOverload(ctx, 2)) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     DeskWnd w = IntWindow(ctx, 1);
     if (!DeskIsWindow(w)) return ReportError(ctx, kMsgInvalidWindow);
     if (CtxOverload(ctx) == 1 && CtxArgInt(ctx, 2) != 0) {
@@ -178,7 +169,7 @@ int TVSTD_CALL API_bDonneFocus(TvCallContext* ctx) {
 // SysFenActive / SysWinActive
 int TVSTD_CALL API_bFenActive(TvCallContext* ctx) {
   if (!HasOverload(ctx, 2)) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     if (CtxOverload(ctx) == 0) return SetWindow(ctx, DeskGetActiveWindow());
     DeskWnd w = IntWindow(ctx, 1);
     if (!DeskIsWindow(w)) return ReportError(ctx, kMsgInvalidWindow);
@@ -189,7 +180,7 @@ int TVSTD_CALL API_bFenActive(TvCallContext* ctx) {
 // SysFenAffiche / SysWinShow
 int TVSTD_CALL API_bFenAffiche(TvCallContext* ctx) {
   if (!HasOverload(ctx, 2)) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     DeskWnd w = IntWindow(ctx, 1);
     if (!DeskIsWindow(w)) return ReportError(ctx, kMsgInvalidWindow);
     int code = CtxOverload(ctx) == 1 ? CtxArgInt(ctx, 2) : kSwShowNormal;
@@ -200,7 +191,7 @@ int TVSTD_CALL API_bFenAffiche(TvCallContext* ctx) {
 // SysIconisé / SysIconize
 int TVSTD_CALL API_bEstIconise(TvCallContext* ctx) {
   if (!HasOverload(ctx, 1)) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     DeskWnd w = IntWindow(ctx, 1);
     if (!DeskIsWindow(w)) return ReportError(ctx, kMsgInvalidWindow);
     return CtxSetBool(ctx, DeskIsIconic(w) ? 1 : 0);
@@ -210,13 +201,13 @@ int TVSTD_CALL API_bEstIconise(TvCallContext* ctx) {
 // SysHandleValide / SysValidHandle
 int TVSTD_CALL API_bEstFenetre(TvCallContext* ctx) {
   if (!HasOverload(ctx, 1)) return 0;
-  return Guarded([&] { return CtxSetBool(ctx, DeskIsWindow(IntWindow(ctx, 1)) ? 1 : 0); });
+  return CtxGuarded([&] { return CtxSetBool(ctx, DeskIsWindow(IntWindow(ctx, 1)) ? 1 : 0); });
 }
 
 // SelectCouleur / SelectColor
 int TVSTD_CALL API_bSelectCouleur(TvCallContext* ctx) {
   if (!HasOverload(ctx, 3)) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     void* colourSlot = CtxArgPtr(ctx, 1);
     uint32_t colour = static_cast<uint32_t>(CtxArgInt(ctx, 1));
     int options = CtxOverload(ctx) >= 1 ? CtxArgInt(ctx, 2) : 1;
@@ -254,7 +245,7 @@ int TVSTD_CALL API_bReseauConnexion(TvCallContext* ctx) {
 // ReseauDéconnecte / NetworkDisconnect
 int TVSTD_CALL API_bReseauDeconnexion(TvCallContext* ctx) {
   if (!HasOverload(ctx, 1)) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     std::string name(CtxArgBytes(ctx, 1));
     name = name.substr(0, name.find('\0'));
     return CtxSetLong(ctx, winsvc::MapNetworkCode(sys::NetDisconnect(name.c_str())));
@@ -264,7 +255,7 @@ int TVSTD_CALL API_bReseauDeconnexion(TvCallContext* ctx) {
 // ReseauNomRep / NetworkDirName
 int TVSTD_CALL API_bReseauNomRep(TvCallContext* ctx) {
   if (!HasOverload(ctx, 1)) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     std::string remote;
     if (!sys::NetRemoteName(CtxArgString(ctx, 1), &remote)) remote.clear();
     if (!remote.empty() && remote.back() == '\\') remote.pop_back();
@@ -275,7 +266,7 @@ int TVSTD_CALL API_bReseauNomRep(TvCallContext* ctx) {
 // TexteLargeur / TextWidth
 int TVSTD_CALL API_bLargeurTexte(TvCallContext* ctx) {
   if (!HasOverload(ctx, 1)) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     return CtxSetLong(ctx, winsvc::TextWidth(CtxArgHandle(ctx, 1), CtxArgString(ctx, 2)));
   });
 }
@@ -283,7 +274,7 @@ int TVSTD_CALL API_bLargeurTexte(TvCallContext* ctx) {
 // TexteHauteur / TextHeight
 int TVSTD_CALL API_bHauteurTexte(TvCallContext* ctx) {
   if (!HasOverload(ctx, 1)) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     return CtxSetLong(ctx, winsvc::TextHeight(CtxArgHandle(ctx, 1), CtxArgString(ctx, 2)));
   });
 }
@@ -298,7 +289,7 @@ int TVSTD_CALL API_bModeErreur(TvCallContext* ctx) {
 // SysRecupereMenu / SysGetMenu
 int TVSTD_CALL API_bDonneMenu(TvCallContext* ctx) {
   if (!HasOverload(ctx, 2)) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     DeskWnd w = DeskGetActiveWindow();
     if (CtxOverload(ctx) == 1) {
       w = IntWindow(ctx, 1);
@@ -318,7 +309,7 @@ int TVSTD_CALL API_bDonneSousMenu(TvCallContext* ctx) {
 // FenAspectChange / FenAspectChange
 int TVSTD_CALL API_bChangeTypeFen(TvCallContext* ctx) {
   if (!HasOverload(ctx, 2)) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     DeskWnd w = CtxArgHandle(ctx, 1);
     if (!DeskIsWindow(w)) return ReportError(ctx, kMsgInvalidWindow);
     bool add = CtxOverload(ctx) == 1 && CtxArgInt(ctx, 3) != 0;
@@ -337,7 +328,7 @@ int TVSTD_CALL API_bSysEspace(TvCallContext* ctx) {
 // ExplorerAccepte / ExplorerAccept
 int TVSTD_CALL API_bExplorerAccepte(TvCallContext* ctx) {
   if (!HasOverload(ctx, 3)) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     bool accept = CtxOverload(ctx) == 0 || CtxArgInt(ctx, 1) != 0;
     DeskWnd w = DeskGetActiveWindow();
     if (CtxOverload(ctx) == 2) {
@@ -352,7 +343,7 @@ int TVSTD_CALL API_bExplorerAccepte(TvCallContext* ctx) {
 // ExplorerRecupere / ExporerRetrieve
 int TVSTD_CALL API_bExplorerRecupere(TvCallContext* ctx) {
   if (!HasOverload(ctx, 2)) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     tv_addr_t drop = static_cast<uint32_t>(CtxArgInt(ctx, 1));
     int count = std::max(0, sys::DropCount(drop));
     if (CtxOverload(ctx) == 0) return CtxSetShort(ctx, static_cast<int16_t>(count));
@@ -368,7 +359,7 @@ int TVSTD_CALL API_bExplorerRecupere(TvCallContext* ctx) {
 // CurseurCapture / CursorCapture
 int TVSTD_CALL API_bCurseurCaptureEve(TvCallContext* ctx) {
   if (!HasOverload(ctx, 3)) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     bool capture = CtxOverload(ctx) == 0 || CtxArgInt(ctx, 1) != 0;
     if (!capture) {
       DeskReleaseCapture();
@@ -386,13 +377,13 @@ int TVSTD_CALL API_bCurseurCaptureEve(TvCallContext* ctx) {
 // PoliceListe / FontList
 int TVSTD_CALL API_bListePolice(TvCallContext* ctx) {
   if (!HasOverload(ctx, 1)) return 0;
-  return Guarded([&] { return CtxSetString(ctx, winsvc::FontList()); });
+  return CtxGuarded([&] { return CtxSetString(ctx, winsvc::FontList()); });
 }
 
 // ReseauUtilisateur / NetworkUser
 int TVSTD_CALL API_bReseauDonneUtilisateur(TvCallContext* ctx) {
   if (!HasOverload(ctx, 1)) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     std::string user = sys::UserName();
     for (char& c : user) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return SetText(ctx, user);
@@ -402,7 +393,7 @@ int TVSTD_CALL API_bReseauDonneUtilisateur(TvCallContext* ctx) {
 // dCopieImage / dCopyBlt
 int TVSTD_CALL API_bCopieImage(TvCallContext* ctx) {
   if (!HasOverload(ctx, 18)) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     winsvc::CopyImageArgs args;
     // The second nine overloads take an integer first: the screen is the source.
     args.screenSource = CtxOverload(ctx) >= 9;
@@ -432,7 +423,7 @@ int TVSTD_CALL API_bAscenseurAffiche(TvCallContext* ctx) {
 // SysRecupereDC / SysGetDC
 int TVSTD_CALL API_bSysRecupereDC(TvCallContext* ctx) {
   if (!HasOverload(ctx, 1)) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     DeskWnd w = IntWindow(ctx, 1);
     if (!DeskIsWindow(w)) return ReportError(ctx, kMsgInvalidWindow);
     TvInstanceRecord* inst = CtxInstance(ctx);
@@ -459,7 +450,7 @@ int TVSTD_CALL API_bSysLibereDC(TvCallContext* ctx) {
 // SysVersionWindows / SysWindowsVersion
 int TVSTD_CALL SYS_bSysVersionWindows(TvCallContext* ctx) {
   if (!HasOverload(ctx, 2)) return 0;
-  return Guarded([&] {
+  return CtxGuarded([&] {
     int item = CtxOverload(ctx) == 1 ? CtxArgInt(ctx, 1) : 0;
     sys::VersionInfo version;
     bool known = sys::QueryVersion(&version);

@@ -98,7 +98,7 @@ std::string ShortPath(const std::string& path) {
     result = "\\" + result;
   }
   if (result.size() > kMaxPath) return std::string();
-  if (trailing && result.back() != '\\') result += '\\';
+  if (trailing && (result.empty() || result.back() != '\\')) result += '\\';
   return result;
 }
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -80,15 +81,25 @@ bool OpenDocument(const std::string& file, const std::string& directory) {
   const int rc = posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) return false;
-  // Reap the opener when it ends, without making the caller wait for it.
-  std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+  // Reap the opener when it ends, without making the caller wait for it. A
+  // thread that cannot start must not throw out of the routine: the opener
+  // then stays unreaped until the process ends.
+  try {
+    std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
+  } catch (const std::system_error&) {
+  }
   return true;
 }
 
+// In the Windows form the other paths take ("C:\dir\prog"), so that the
+// directory rule, which cuts at the last backslash, applies to it too.
 std::string HostProgramPath() {
   char path[262] = {};
   const ssize_t n = readlink("/proc/self/exe", path, 261);
-  return n > 0 ? std::string(path, static_cast<size_t>(n)) : std::string();
+  if (n <= 0) return {};
+  char full[kMaxPath + 1];
+  if (FullPathName(path, full, sizeof full)) return full;
+  return std::string(path, static_cast<size_t>(n));
 }
 
 }  // namespace tvstd::util

@@ -1,4 +1,5 @@
 // Exported routines of the spreadsheet reader.
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -24,9 +25,17 @@ size_t StringCapacity(const TvCallContext* ctx) {
   return b.capacity < kMaxStringResult ? b.capacity : kMaxStringResult;
 }
 
-int SetText(TvCallContext* ctx, const std::string& text) {
-  return CtxSetString(ctx, text.data(), static_cast<int32_t>(text.size()));
+// Without a result buffer there is nowhere to put the text: the call still
+// answers (an empty string), and the message of a parameter error is in the
+// workbook's text.
+int SetText(TvCallContext* ctx, const char* text, size_t length) {
+  if (!CtxResultBuffer(ctx).data) return CtxSetStringLength(ctx, 0);
+  return CtxSetString(ctx, text, static_cast<int32_t>(length));
 }
+int SetText(TvCallContext* ctx, const std::string& text) {
+  return SetText(ctx, text.data(), text.size());
+}
+int SetText(TvCallContext* ctx, const char* text) { return SetText(ctx, text, std::strlen(text)); }
 
 }  // namespace
 
@@ -105,7 +114,7 @@ int TVSTD_CALL XLS_bxlsTitreColonne(TvCallContext* ctx) {
       return SetText(ctx, title);
   } catch (const std::bad_alloc&) {
   }
-  return CtxSetString(ctx, kFailureText);
+  return SetText(ctx, kFailureText);
 }
 
 // xlsDonnée / xlsData
@@ -118,7 +127,7 @@ int TVSTD_CALL XLS_bxlsDonnee(TvCallContext* ctx) {
       return SetText(ctx, text);
   } catch (const std::bad_alloc&) {
   }
-  return CtxSetString(ctx, kFailureText);
+  return SetText(ctx, kFailureText);
 }
 
 // xlsErreur / xlsError
@@ -126,8 +135,8 @@ int TVSTD_CALL XLS_bxlsErreur(TvCallContext* ctx) {
   if (CtxOverload(ctx) != 0) return 0;
   int16_t handle = HandleArg(ctx);
   if (handle == -1) return SetText(ctx, Workbooks().lastOpenError);
-  if (const Workbook* w = Workbooks().Get(handle)) return CtxSetString(ctx, w->ErrorText());
-  return CtxSetString(ctx, "");
+  if (const Workbook* w = Workbooks().Get(handle)) return SetText(ctx, w->ErrorText());
+  return SetText(ctx, "");
 }
 
 }  // extern "C"

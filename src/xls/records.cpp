@@ -310,12 +310,18 @@ class StyleRecord : public BiffRecord {
  public:
   RecordKind GetKind() const override { return kKindStyle; }
   bool Read(ReadContext& ctx) override {
-    BEGIN("STYLE", length_ == 4);
+    // A built-in style is 4 bytes; a user-defined one carries its name after
+    // the XF word instead. Workbooks with styles of their own are common, so
+    // the name is skipped rather than the whole workbook refused.
+    BEGIN("STYLE", length_ >= 4);
     uint16_t w = in.U16();
     xf_ = w & 0x0FFF;
     builtIn_ = (w & 0x8000) != 0;
-    styleId_ = in.U8();
-    level_ = in.U8();
+    if (builtIn_ || length_ == 4) {
+      styleId_ = in.U8();
+      level_ = in.U8();
+    }
+    in.Skip(in.Left());
     return in.Done();
   }
   uint16_t xf_ = 0;

@@ -27,6 +27,19 @@ int LeapsSince1900(int last) {
   return upTo(last) - upTo(1899);
 }
 
+// Civil date of day z counted from 1970-01-01 (proleptic Gregorian calendar).
+void CivilFromDays(int64_t z, int* day, int* month, int64_t* year) {
+  z += 719468;
+  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  int64_t doe = z - era * 146097;
+  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  int64_t mp = (5 * doy + 2) / 153;
+  *day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+  *month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+  *year = yoe + era * 400 + (*month <= 2 ? 1 : 0);
+}
+
 std::string Cut(std::string s, size_t capacity) {
   if (s.size() > capacity) s.resize(capacity);
   return s;
@@ -51,6 +64,21 @@ std::string DateText(double v, bool is1904) {
   if (is1904) v += 1462;
   // Serials this far out are no dates; they would overflow the arithmetic.
   if (!std::isfinite(v) || v > 1e8 || v < -1e8) return {};
+  // The year-and-month walk below keeps the sheet's own answers for the first
+  // two months of 1900 and the days before, but it only steps back one month
+  // when the leap days it takes off leave the day below 1: from late November
+  // 2020 on it printed day 00 or less of December. Serials from 61 (1 March
+  // 1900) on, and those before December 1899, are counted on the calendar.
+  int64_t serial = static_cast<int64_t>(v);
+  if (serial >= 61 || serial < -30) {
+    int d, m;
+    int64_t y;
+    // Serial 61 is 1 March 1900; serial 0 is 31 December 1899.
+    CivilFromDays(serial >= 61 ? serial - 25569 : serial + 1 - 25569, &d, &m, &y);
+    char buffer[48];
+    std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04lld", d, m, static_cast<long long>(y));
+    return buffer;
+  }
   int years = static_cast<int>(v / 365);
   int lengths[12] = {31, IsLeap(1900 + years) ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   int day = static_cast<int>(v - years * 365.0);
@@ -326,10 +354,13 @@ bool Workbook::BuildSheet() {
     columnCount_ = -1;
     return Fail(46);
   }
+  // A column's title is its first cell with a text. A later cell never
+  // replaces it: while some column still lacked a title, the walk went on
+  // into the data rows and put their values in place of the other titles.
   int taken = 0;
   for (const CellRecord* cell : cells_) {
     if (taken >= used) break;
-    if (cell->column_ >= kMaxColumns) continue;
+    if (cell->column_ >= kMaxColumns || titles_[cell->column_]) continue;
     if (TypeOf(*cell) == kTypeString && !cell->IsNumeric()) {
       const char* text = cell->GetText();
       if (!text || !*text) continue;
@@ -344,23 +375,23 @@ bool Workbook::BuildSheet() {
 
 // --- queries -----------------------------------------------------------------------
 
+// Column k is the k-th of the sorted distinct columns, as for xlsDonnée. A
+// column without type (no cell below the titles) or without title (only empty
+// texts) answers for itself: counting only the typed or titled columns gave
+// every later column the type or title of its right-hand neighbour.
 uint16_t Workbook::ColumnType(int k) const {
-  if (k <= 0) return 0;
-  for (uint16_t t : columnTypes_)
-    if (t != 0 && --k == 0) return t;
-  return 0;
+  if (k <= 0 || k > columnCount_) return 0;
+  return columnTypes_[static_cast<size_t>(columns_[static_cast<size_t>(k - 1)])];
 }
 
 bool Workbook::ColumnTitle(int k, size_t capacity, std::string* out) {
   out->clear();
-  if (capacity == 0 || k - 1 > columnCount_) return Fail(47);
-  if (k <= 0) return false;
-  for (const auto& title : titles_)
-    if (title && --k == 0) {
-      *out = Cut(*title, capacity);
-      return true;
-    }
-  return false;
+  if (capacity == 0 || k > columnCount_ + 1) return Fail(47);
+  if (k <= 0 || k > columnCount_) return false;
+  const auto& title = titles_[static_cast<size_t>(columns_[static_cast<size_t>(k - 1)])];
+  if (!title) return false;
+  *out = Cut(*title, capacity);
+  return true;
 }
 
 bool Workbook::Data(int32_t i, int32_t j, size_t capacity, std::string* out) {

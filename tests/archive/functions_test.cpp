@@ -2,13 +2,13 @@
 // progress messages sent to the call context's window.
 #include <gtest/gtest.h>
 
-#include "../util/call_frame.h"
 #include "archive/archive.h"
 #include "archive/module.h"
 #include "frame/context.h"
 #include "frame/hooks.h"
 #include "frame/routines.h"
 #include "fs_util.h"
+#include "support/call_frame.h"
 #include "system/desktop.h"
 
 using namespace tvstd;

@@ -5,12 +5,12 @@
 #include <random>
 #include <string>
 
-#include "../util/call_frame.h"
 #include "compact/compact_file.h"
 #include "compact_test_util.h"
 #include "fileio/fileio.h"
 #include "frame/exports.h"
 #include "frame/routines.h"
+#include "support/call_frame.h"
 #include "system/desktop.h"
 
 namespace tvstd::compact {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "../util/call_frame.h"
 #include "frame/routines.h"
+#include "support/call_frame.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string>
 
-#include "../util/call_frame.h"
 #include "frame/routines.h"
+#include "support/call_frame.h"
 #include "system/clipboard.h"
 #include "system/desktop.h"
 #include "system/headless.h"

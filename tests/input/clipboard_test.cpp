@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "../util/call_frame.h"
 #include "frame/routines.h"
+#include "support/call_frame.h"
 #include "system/clipboard.h"
 #include "system/clipboard_dib.h"
 #include "system/desktop.h"

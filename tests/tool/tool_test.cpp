@@ -40,7 +40,6 @@ unsigned long ProcessId() { return GetCurrentProcessId(); }
 unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
 #endif
 
-
 using Bytes = std::string;
 
 struct Result {

@@ -161,7 +161,7 @@ TEST(BiffRecords, WrongLengthsReportTheRecordLabel) {
   const Case cases[] = {
       {0x0203, 13, "NUMBER"},  {0x027E, 11, "RKNUMBER"},   {0x0201, 7, "CELLBLANK"},
       {0x0205, 7, "BOOLERR"},  {0x0006, 21, "FORMULA"},    {0x0204, 7, "LABEL"},
-      {0x00E0, 16, "XF5"},     {0x0022, 3, "1904"},        {0x0093, 6, "STYLE"},
+      {0x00E0, 16, "XF5"},     {0x0022, 3, "1904"},        {0x0093, 3, "STYLE"},
       {0x003D, 12, "WINDOW1"}, {0x0031, 14, "FONTFORMAT"}, {0x00BD, 5, "MULTIPLERK"},
       {0x002F, 6, "PASSWORD"}, {0x0200, 10, "DIMENSION"},  {0x000A, 1, "EOF"},
   };
@@ -172,6 +172,18 @@ TEST(BiffRecords, WrongLengthsReportTheRecordLabel) {
     EXPECT_FALSE(l.ok) << c.label;
     EXPECT_EQ(std::string(l.book.ErrorText()),
               std::string("Invalid data length for a ") + c.label + " BIFF Record");
+  }
+}
+
+TEST(BiffRecords, UserDefinedStylesDoNotRefuseTheWorkbook) {
+  // XF 21, not built in, then the style's name (BIFF8: length, flags, text).
+  const Bytes style = {0x15, 0x00, 0x05, 0x00, 0x00, 'M', 'i', 'n', 'e', '!'};
+  for (Biff version : {Biff::k5, Biff::k8}) {
+    Records r(version);
+    r.Bof().Raw(0x0093, style).Number(0, 0, 1).Eof();
+    Loaded l(r.bytes());
+    ASSERT_TRUE(l.ok) << l.book.ErrorText();
+    EXPECT_EQ(l.Text(1, 1), "1");
   }
 }
 
