@@ -265,4 +265,23 @@ TEST_F(ToolRunTest, HostOpensScriptsAndComponentsAtAccentedPaths) {
   EXPECT_EQ(r.out, "1\n\xC3\xA9t\xC3\xA9\n") << r.err;
 }
 
+// "-o -" writes standard output, as crypt and xls dump do, and leaves no file
+// named "-" behind.
+TEST_F(ToolRunTest, CompactionToStandardOutput) {
+  const std::string plain = Sample();
+  WriteFile(F("plain"), plain);
+  const fs::path here = fs::current_path();
+  fs::current_path(dir_);
+  Result packed = Run({"compact", "-o", "-", P("plain")});
+  WriteFile(F("packed"), packed.out);
+  Result unpacked = Run({"uncompact", "-o", "-", P("packed")});
+  const bool stray = fs::exists("-");
+  fs::current_path(here);
+  ASSERT_EQ(packed.code, 0) << packed.err;
+  EXPECT_LT(packed.out.size(), plain.size());
+  EXPECT_EQ(unpacked.code, 0) << unpacked.err;
+  EXPECT_EQ(unpacked.out, plain);
+  EXPECT_FALSE(stray);
+}
+
 }  // namespace

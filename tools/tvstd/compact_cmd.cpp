@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "cli.h"
@@ -101,17 +102,29 @@ int RunCompact(const Args& args, const Common& common, bool expand) {
           Fail(kExitUsage, "cannot tell the output name of " + Quote(source) + "; use -o");
         target = InDirectoryOf(source, stored);
       }
-      if (!force && FileExists(target))
+      // "-o -" is standard output, as for the other commands: the result is
+      // made in a private temporary file and copied out once complete.
+      const bool toStdout = target == "-";
+      if (!toStdout && !force && FileExists(target))
         Fail(kExitIo, Quote(target) + " already exists (use --force to replace it)");
-      OutputFile out(target);
+      std::optional<OutputFile> out;
+      std::optional<TempFile> direct;
+      if (toStdout)
+        direct.emplace();
+      else
+        out.emplace(target);
       ProgressBar bar(common, source);
       ToolUi ui(bar);
-      const std::string from = EngineName(source), to = EngineName(out.temp());
+      const std::string from = EngineName(source);
+      const std::string to = EngineName(toStdout ? direct->path() : out->temp());
       const int16_t code = expand ? compact::DecompactFile(from.c_str(), to.c_str(), 0, 1)
                                   : compact::CompactFile(from.c_str(), to.c_str());
       bar.Done();
-      if (code != compact::kCompactOk) FailFor(code, source, target);
-      out.Commit(true);
+      if (code != compact::kCompactOk) FailFor(code, source, toStdout ? "standard output" : target);
+      if (toStdout)
+        CopyToStdout(direct->path());
+      else
+        out->Commit(true);
     } catch (const Failure& f) {
       if (f.code == kExitUsage || files.size() == 1) throw;
       std::fprintf(stderr, "tvstd %s: %s\n", expand ? "uncompact" : "compact", f.message.c_str());
@@ -166,14 +179,14 @@ int RunSize(const Args& args, const Common&) {
 
 constexpr char kCompactHelp[] =
     "Options:\n"
-    "  -o, --output FILE     the output file (one input only)\n"
+    "  -o, --output FILE     the output file (one input only; '-': standard output)\n"
     "  -S, --suffix SUF      output name FILE + SUF (default .cmp)\n"
     "      --force           replace an existing output file\n"
     "The input file is kept. A file that would not shrink is stored as a plain copy.\n";
 
 constexpr char kUncompactHelp[] =
     "Options:\n"
-    "  -o, --output FILE     the output file (one input only)\n"
+    "  -o, --output FILE     the output file (one input only; '-': standard output)\n"
     "  -S, --suffix SUF      FILE + SUF gives FILE (default .cmp); other names give\n"
     "                        the name stored in the file, in the input's directory\n"
     "      --force           replace an existing output file\n"
