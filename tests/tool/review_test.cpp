@@ -12,6 +12,7 @@
 
 #include "crypt/file_crypt.h"
 #include "fileio/fileio.h"
+#include "tool_support.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -20,104 +21,13 @@
 #include <unistd.h>
 #endif
 
-#ifndef TVSTD_TOOL
-#error "TVSTD_TOOL (the path of the tvstd program) must be defined"
-#endif
-
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Result {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
+using namespace tvstd::tooltest;
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& data) {
-  std::ofstream out(p, std::ios::binary);
-  out << data;
-}
-
-std::string QuoteArg(const std::string& a) {
-#ifdef _WIN32
-  return "\"" + a + "\"";
-#else
-  std::string q = "'";
-  for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-#endif
-}
-
-unsigned long ProcessId() {
-#ifdef _WIN32
-  return GetCurrentProcessId();
-#else
-  return static_cast<unsigned long>(getpid());
-#endif
-}
-
-class ToolRunTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    dir_ = fs::temp_directory_path() /
-           ("tvstd-review-" + std::string(info->name()) + "-" + std::to_string(ProcessId()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
-
-  // Names are byte strings as the shell passes them (UTF-8 in this source).
-  std::string P(const std::string& name) const { return dir_.string() + "/" + name; }
-  fs::path F(const std::string& name) const {
-    const std::string p = P(name);
-    return fs::path(std::u8string(p.begin(), p.end()));
-  }
-
-  Result Run(const std::vector<std::string>& args) { return RunProgram(TVSTD_TOOL, args); }
-
-  Result RunProgram(const std::string& program, const std::vector<std::string>& args) {
-    const std::string tag = "~run" + std::to_string(++runs_);
-    WriteFile(F(tag + ".in"), "");
-    std::string cmd = QuoteArg(program);
-    for (const auto& a : args) cmd += " " + QuoteArg(a);
-    cmd += " < " + QuoteArg(P(tag + ".in")) + " > " + QuoteArg(P(tag + ".out")) + " 2> " +
-           QuoteArg(P(tag + ".err"));
-#ifdef _WIN32
-    cmd = "\"" + cmd + "\"";
-#endif
-    Result r;
-#ifdef _WIN32
-    // UTF-8 names survive only a UTF-16 command line.
-    std::wstring wide(static_cast<size_t>(MultiByteToWideChar(
-                          CP_UTF8, 0, cmd.data(), static_cast<int>(cmd.size()), nullptr, 0)),
-                      L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, cmd.data(), static_cast<int>(cmd.size()), wide.data(),
-                        static_cast<int>(wide.size()));
-    r.code = _wsystem(wide.c_str());
-#else
-    const int status = std::system(cmd.c_str());
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    r.out = ReadFile(F(tag + ".out"));
-    r.err = ReadFile(F(tag + ".err"));
-    return r;
-  }
-
-  fs::path dir_;
-  int runs_ = 0;
-};
+using ToolRunTest = tvstd::tooltest::ToolFixture;
 
 using ToolNamesTest = ToolRunTest;
 

@@ -17,6 +17,7 @@
 #include "compact/compact_file.h"
 #include "crypt/file_crypt.h"
 #include "fileio/fileio.h"
+#include "tool_support.h"
 #include "xls/workbook.h"
 
 #ifdef _WIN32
@@ -26,39 +27,13 @@
 #include <unistd.h>
 #endif
 
-#ifndef TVSTD_TOOL
-#error "TVSTD_TOOL (the path of the tvstd program) must be defined"
-#endif
-
 namespace fs = std::filesystem;
 
 namespace {
 
-#ifdef _WIN32
-unsigned long ProcessId() { return GetCurrentProcessId(); }
-#else
-unsigned long ProcessId() { return static_cast<unsigned long>(getpid()); }
-#endif
+using namespace tvstd::tooltest;
 
 using Bytes = std::string;
-
-struct Result {
-  int code = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& data) {
-  std::ofstream out(p, std::ios::binary);
-  out << data;
-}
 
 std::string RandomBytes(size_t n, uint32_t seed) {
   std::mt19937 rng(seed);
@@ -74,90 +49,7 @@ std::string TextBytes(size_t n) {
   return s;
 }
 
-std::string QuoteArg(const std::string& a) {
-#ifdef _WIN32
-  return "\"" + a + "\"";
-#else
-  std::string q = "'";
-  for (char c : a) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-#endif
-}
-
-void SetEnv(const char* name, const char* value) {
-#ifdef _WIN32
-  _putenv_s(name, value);
-#else
-  setenv(name, value, 1);
-#endif
-}
-
-class ToolTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    tvstd::FileLayerInit();
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    // One folder per test and per process: several builds may run these at once.
-    dir_ = fs::temp_directory_path() /
-           ("tvstd-tool-" + std::string(info->name()) + "-" + std::to_string(ProcessId()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-    tvstd::FileLayerTerm();
-  }
-
-  std::string P(const std::string& name) const { return (dir_ / name).string(); }
-
-  // Runs the tool with standard input from stdinFile (empty: an empty file).
-  Result Run(const std::vector<std::string>& args, const std::string& stdinFile = "") {
-    return RunProgram(TVSTD_TOOL, args, stdinFile);
-  }
-
-  Result RunProgram(const std::string& program, const std::vector<std::string>& args,
-                    const std::string& stdinFile = "") {
-    // Fresh names for every run: under Wine a file just deleted may still
-    // be held for a moment.
-    const std::string tag = "~run" + std::to_string(++runs_);
-    const std::string in = stdinFile.empty() ? P(tag + ".in") : stdinFile;
-    if (stdinFile.empty()) WriteFile(in, "");
-    std::string cmd = QuoteArg(program);
-    for (const auto& a : args) cmd += " " + QuoteArg(a);
-    cmd += " < " + QuoteArg(in) + " > " + QuoteArg(P(tag + ".out")) + " 2> " +
-           QuoteArg(P(tag + ".err"));
-#ifdef _WIN32
-    cmd = "\"" + cmd + "\"";
-#endif
-    Result r;
-    const int status = std::system(cmd.c_str());
-#ifdef _WIN32
-    r.code = status;
-#else
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-#endif
-    r.out = ReadFile(P(tag + ".out"));
-    r.err = ReadFile(P(tag + ".err"));
-    std::error_code ec;
-    for (const char* ext : {".in", ".out", ".err"}) fs::remove(P(tag + ext), ec);
-    return r;
-  }
-
-  // Names in the work directory, hidden files (temporaries) included.
-  std::vector<std::string> Listing() const {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(dir_)) {
-      const std::string n = e.path().filename().string();
-      if (n.rfind("~run", 0) != 0) names.push_back(n);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  fs::path dir_;
-  int runs_ = 0;
-};
+using ToolTest = tvstd::tooltest::ToolFixture;
 
 // ---------------------------------------------------------------------------
 // Frame: help, version, usage errors.
