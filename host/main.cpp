@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -156,7 +157,9 @@ int main(int argc, char** argv) {
       ok = RunSource(session, in) && ok;
     }
     for (const std::string& path : opt.scripts) {
-      std::ifstream in(path, std::ios::binary);
+      // The path is UTF-8 on every system (Windows included).
+      std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())),
+                       std::ios::binary);
       if (!in) {
         std::fprintf(stderr, "tvhost: cannot open %s\n", path.c_str());
         status = 2;

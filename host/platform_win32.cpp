@@ -5,13 +5,37 @@
 #include <shellapi.h>
 
 #include <cstdio>
+#include <string>
 
 #include "platform.h"
 
 namespace tvhost {
+namespace {
+
+// The host's strings are UTF-8; the system's wide calls take every name.
+std::wstring Widen(const std::string& utf8) {
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring w(n > 0 ? static_cast<size_t>(n) : 0, L'\0');
+  if (n > 0)
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), w.data(), n);
+  return w;
+}
+
+std::string Narrow(const std::wstring& wide) {
+  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                    0, nullptr, nullptr);
+  std::string s(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0)
+    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), s.data(), n,
+                        nullptr, nullptr);
+  return s;
+}
+
+}  // namespace
 
 bool LoadComponent(const std::string& path, LoadedLibrary* out, std::string* error) {
-  HMODULE h = LoadLibraryA(path.c_str());
+  HMODULE h = LoadLibraryW(Widen(path).c_str());
   if (!h) {
     *error = "cannot load " + path + " (error " + std::to_string(GetLastError()) + ")";
     return false;
@@ -36,11 +60,11 @@ void UnloadComponent(LoadedLibrary* lib) {
 tv_addr_t HostModule() { return reinterpret_cast<tv_addr_t>(GetModuleHandleA(nullptr)); }
 
 std::string DefaultComponentPath() {
-  char buf[MAX_PATH];
-  DWORD n = GetModuleFileNameA(nullptr, buf, sizeof buf);
+  wchar_t buf[MAX_PATH];
+  DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
   std::string dir = ".";
-  if (n > 0 && n < sizeof buf) {
-    std::string exe(buf, n);
+  if (n > 0 && n < MAX_PATH) {
+    std::string exe = Narrow(std::wstring(buf, n));
     size_t slash = exe.find_last_of("\\/");
     if (slash != std::string::npos) dir = exe.substr(0, slash);
   }

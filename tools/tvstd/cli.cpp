@@ -123,21 +123,30 @@ std::string RandomSuffix() {
 
 }  // namespace
 
+fs::path PathOf(const std::string& utf8) {
+  return fs::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string TextOf(const fs::path& path) {
+  const std::u8string s = path.u8string();
+  return std::string(s.begin(), s.end());
+}
+
 bool FileExists(const std::string& path) {
   std::error_code ec;
-  return fs::exists(fs::path(path), ec);
+  return fs::exists(PathOf(path), ec);
 }
 
 void RemoveFile(const std::string& path) {
   std::error_code ec;
-  fs::remove(fs::path(path), ec);
+  fs::remove(PathOf(path), ec);
 }
 
 OutputFile::OutputFile(std::string target) : target_(std::move(target)) {
-  const fs::path t(target_);
+  const fs::path t = PathOf(target_);
   const fs::path dir = t.parent_path();
-  const std::string name = "." + t.filename().string() + "." + RandomSuffix() + ".tmp";
-  temp_ = (dir.empty() ? fs::path(name) : dir / name).string();
+  const std::string name = "." + TextOf(t.filename()) + "." + RandomSuffix() + ".tmp";
+  temp_ = TextOf(dir.empty() ? PathOf(name) : dir / PathOf(name));
 }
 
 OutputFile::~OutputFile() {
@@ -148,7 +157,7 @@ void OutputFile::Commit(bool overwrite) {
   if (!overwrite && FileExists(target_))
     Fail(kExitIo, Quote(target_) + " already exists (use --force to replace it)");
   std::error_code ec;
-  fs::rename(fs::path(temp_), fs::path(target_), ec);
+  fs::rename(PathOf(temp_), PathOf(target_), ec);
   if (ec) Fail(kExitIo, "cannot write " + Quote(target_) + ": " + ec.message());
   committed_ = true;
 }
@@ -158,11 +167,11 @@ TempFile::TempFile() {
   fs::path dir = fs::temp_directory_path(ec);
   if (ec) dir = ".";
   for (int i = 0; i < 100; ++i) {
-    path_ = (dir / ("tvstd-" + RandomSuffix() + ".tmp")).string();
+    path_ = TextOf(dir / ("tvstd-" + RandomSuffix() + ".tmp"));
     if (CreatePrivateFile(path_)) return;
   }
   path_.clear();
-  Fail(kExitIo, "cannot create a temporary file in " + Quote(dir.string()));
+  Fail(kExitIo, "cannot create a temporary file in " + Quote(TextOf(dir)));
 }
 
 TempFile::~TempFile() {
@@ -172,7 +181,7 @@ TempFile::~TempFile() {
 std::string UniqueName() { return RandomSuffix(); }
 
 void SpoolStdin(const std::string& path) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
+  std::FILE* out = OpenFile(path, "wb");
   if (!out) Fail(kExitIo, "cannot create a temporary file " + Quote(path));
   char buf[65536];
   size_t n;
@@ -185,7 +194,7 @@ void SpoolStdin(const std::string& path) {
 }
 
 void CopyToStdout(const std::string& path) {
-  std::FILE* in = std::fopen(path.c_str(), "rb");
+  std::FILE* in = OpenFile(path, "rb");
   if (!in) Fail(kExitIo, "cannot read " + Quote(path));
   char buf[65536];
   size_t n;

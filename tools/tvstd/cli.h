@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -112,6 +113,11 @@ class TempFile {
  private:
   std::string path_;
 };
+
+// The tool keeps names in UTF-8 on every system; these give the path of one
+// and the UTF-8 text of a path.
+std::filesystem::path PathOf(const std::string& utf8);
+std::string TextOf(const std::filesystem::path& path);
 
 // A random name part for temporary names.
 std::string UniqueName();

@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "cli.h"
 #include "compact/compact_file.h"
 #include "compact/ui.h"
+#include "console.h"
 
 namespace tvstd::tool {
 namespace {
@@ -55,7 +57,7 @@ bool EndsWith(const std::string& s, const std::string& suffix) {
 // The name stored in a compacted file's header, without its directory: the
 // header comes from the file, so it never chooses where the output goes.
 std::string StoredName(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
+  std::FILE* f = OpenFile(path, "rb");
   if (!f) return "";
   unsigned char h[1 + compact::kHeaderSize] = {};
   const size_t got = std::fread(h, 1, sizeof h, f);
@@ -71,12 +73,12 @@ std::string StoredName(const std::string& path) {
   const size_t cut = stored.find_last_of("\\/:");
   if (cut != std::string::npos) stored = stored.substr(cut + 1);
   if (stored == "." || stored == "..") return "";
-  return stored;
+  return NativeName(stored);
 }
 
 std::string InDirectoryOf(const std::string& file, const std::string& name) {
-  const std::filesystem::path dir = std::filesystem::path(file).parent_path();
-  return dir.empty() ? name : (dir / name).string();
+  const std::filesystem::path dir = PathOf(file).parent_path();
+  return dir.empty() ? name : TextOf(dir / PathOf(name));
 }
 
 int RunCompact(const Args& args, const Common& common, bool expand) {
@@ -100,16 +102,29 @@ int RunCompact(const Args& args, const Common& common, bool expand) {
           Fail(kExitUsage, "cannot tell the output name of " + Quote(source) + "; use -o");
         target = InDirectoryOf(source, stored);
       }
-      if (!force && FileExists(target))
+      // "-o -" is standard output, as for the other commands: the result is
+      // made in a private temporary file and copied out once complete.
+      const bool toStdout = target == "-";
+      if (!toStdout && !force && FileExists(target))
         Fail(kExitIo, Quote(target) + " already exists (use --force to replace it)");
-      OutputFile out(target);
+      std::optional<OutputFile> out;
+      std::optional<TempFile> direct;
+      if (toStdout)
+        direct.emplace();
+      else
+        out.emplace(target);
       ProgressBar bar(common, source);
       ToolUi ui(bar);
-      const int16_t code = expand ? compact::DecompactFile(source.c_str(), out.temp().c_str(), 0, 1)
-                                  : compact::CompactFile(source.c_str(), out.temp().c_str());
+      const std::string from = EngineName(source);
+      const std::string to = EngineName(toStdout ? direct->path() : out->temp());
+      const int16_t code = expand ? compact::DecompactFile(from.c_str(), to.c_str(), 0, 1)
+                                  : compact::CompactFile(from.c_str(), to.c_str());
       bar.Done();
-      if (code != compact::kCompactOk) FailFor(code, source, target);
-      out.Commit(true);
+      if (code != compact::kCompactOk) FailFor(code, source, toStdout ? "standard output" : target);
+      if (toStdout)
+        CopyToStdout(direct->path());
+      else
+        out->Commit(true);
     } catch (const Failure& f) {
       if (f.code == kExitUsage || files.size() == 1) throw;
       std::fprintf(stderr, "tvstd %s: %s\n", expand ? "uncompact" : "compact", f.message.c_str());
@@ -122,7 +137,7 @@ int RunCompact(const Args& args, const Common& common, bool expand) {
 int RunCompare(const Args& args, const Common& common) {
   args.Expect(2, 2);
   const auto& p = args.Positional();
-  switch (compact::CompareFiles(p[0].c_str(), p[1].c_str())) {
+  switch (compact::CompareFiles(EngineName(p[0]).c_str(), EngineName(p[1]).c_str())) {
     case 0:
       if (!common.quiet) std::printf("%s and %s are identical\n", p[0].c_str(), p[1].c_str());
       return kExitOk;
@@ -140,8 +155,9 @@ int RunSize(const Args& args, const Common&) {
   int status = kExitOk;
   std::printf("%12s %12s %6s  %s\n", "original", "compacted", "ratio", "name");
   for (const std::string& file : args.Positional()) {
-    const int32_t packed = compact::CompactedSize(file.c_str());
-    const int32_t original = compact::OriginalSize(file.c_str());
+    const std::string name = EngineName(file);
+    const int32_t packed = compact::CompactedSize(name.c_str());
+    const int32_t original = compact::OriginalSize(name.c_str());
     if (packed == -1 || original == -1) {
       std::fprintf(stderr, "tvstd size: cannot open %s\n", Quote(file).c_str());
       status = kExitIo;
@@ -149,7 +165,7 @@ int RunSize(const Args& args, const Common&) {
     }
     if (packed == -2) {
       std::error_code ec;
-      const auto n = std::filesystem::file_size(file, ec);
+      const auto n = std::filesystem::file_size(PathOf(file), ec);
       std::printf("%12llu %12s %6s  %s (stored copy)\n", static_cast<unsigned long long>(n), "-",
                   "-", file.c_str());
       continue;
@@ -163,14 +179,14 @@ int RunSize(const Args& args, const Common&) {
 
 constexpr char kCompactHelp[] =
     "Options:\n"
-    "  -o, --output FILE     the output file (one input only)\n"
+    "  -o, --output FILE     the output file (one input only; '-': standard output)\n"
     "  -S, --suffix SUF      output name FILE + SUF (default .cmp)\n"
     "      --force           replace an existing output file\n"
     "The input file is kept. A file that would not shrink is stored as a plain copy.\n";
 
 constexpr char kUncompactHelp[] =
     "Options:\n"
-    "  -o, --output FILE     the output file (one input only)\n"
+    "  -o, --output FILE     the output file (one input only; '-': standard output)\n"
     "  -S, --suffix SUF      FILE + SUF gives FILE (default .cmp); other names give\n"
     "                        the name stored in the file, in the input's directory\n"
     "      --force           replace an existing output file\n"

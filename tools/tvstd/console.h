@@ -1,7 +1,9 @@
 // What the tool needs from the console, one implementation per platform.
 #pragma once
 
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace tvstd::tool {
 
@@ -22,5 +24,19 @@ bool ReadLineFromFd(int fd, std::string* out);
 bool CreatePrivateFile(const std::string& path);
 // Overwrites a string that held a secret before it is released.
 void Scrub(std::string& s);
+// The command line in UTF-8, program name first (on Windows read in UTF-16 so
+// that every name survives).
+std::vector<std::string> Arguments(int argc, char** argv);
+// fopen for a UTF-8 path.
+std::FILE* OpenFile(const std::string& path, const char* mode);
+// File and entry names as the engines take them, in the ANSI code page, from
+// the tool's UTF-8, and back. On POSIX systems that code page is Windows-1252
+// (the file layer maps it to the UTF-8 of the file system).
+std::string EngineName(const std::string& utf8);
+std::string NativeName(const std::string& engine);
+// A password as the engines take it: bytes of the ANSI code page, as the
+// component's callers give it. On POSIX systems every source gives UTF-8; on
+// Windows only the command line does.
+std::string EnginePassword(const std::string& text, bool fromCommandLine);
 
 }  // namespace tvstd::tool

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "console.h"
+#include "frame/cp1252.h"
 
 namespace tvstd::tool {
 
@@ -76,5 +78,20 @@ void Scrub(std::string& s) {
   for (size_t i = 0; i < s.size(); ++i) p[i] = 0;
   s.clear();
 }
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+  return std::fopen(path.c_str(), mode);
+}
+
+std::string EngineName(const std::string& utf8) { return util::Utf8ToCp1252(utf8); }
+
+std::string NativeName(const std::string& engine) { return util::Cp1252ToUtf8(engine); }
+
+// The terminal, the environment and files hold UTF-8 on POSIX systems.
+std::string EnginePassword(const std::string& text, bool) { return util::Utf8ToCp1252(text); }
 
 }  // namespace tvstd::tool

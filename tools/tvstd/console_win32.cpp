@@ -1,12 +1,36 @@
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h.
+#include <shellapi.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "console.h"
 
 namespace tvstd::tool {
+namespace {
+
+std::wstring Widen(const std::string& s, UINT codePage) {
+  const int n = MultiByteToWideChar(codePage, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring w(n > 0 ? static_cast<size_t>(n) : 0, L'\0');
+  if (n > 0) MultiByteToWideChar(codePage, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+  return w;
+}
+
+std::string Narrow(const std::wstring& w, UINT codePage) {
+  const int n = WideCharToMultiByte(codePage, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string s(n > 0 ? static_cast<size_t>(n) : 0, '\0');
+  if (n > 0)
+    WideCharToMultiByte(codePage, 0, w.data(), static_cast<int>(w.size()), s.data(), n, nullptr,
+                        nullptr);
+  return s;
+}
+
+}  // namespace
 
 bool IsTerminal(Stream stream) {
   const int fd = stream == Stream::kIn ? 0 : stream == Stream::kOut ? 1 : 2;
@@ -67,7 +91,7 @@ bool ReadLineFromFd(int fd, std::string* out) {
 
 // The temporary directory is the user's own; the file only needs to be new.
 bool CreatePrivateFile(const std::string& path) {
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  HANDLE h = CreateFileW(Widen(path, CP_UTF8).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_TEMPORARY, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   CloseHandle(h);
@@ -77,6 +101,29 @@ bool CreatePrivateFile(const std::string& path) {
 void Scrub(std::string& s) {
   SecureZeroMemory(s.data(), s.size());
   s.clear();
+}
+
+std::vector<std::string> Arguments(int argc, char** argv) {
+  int n = 0;
+  LPWSTR* wide = CommandLineToArgvW(GetCommandLineW(), &n);
+  if (!wide) return std::vector<std::string>(argv, argv + argc);
+  std::vector<std::string> out;
+  for (int i = 0; i < n; ++i) out.push_back(Narrow(wide[i], CP_UTF8));
+  LocalFree(wide);
+  return out;
+}
+
+std::FILE* OpenFile(const std::string& path, const char* mode) {
+  return _wfopen(Widen(path, CP_UTF8).c_str(), Widen(mode, CP_UTF8).c_str());
+}
+
+std::string EngineName(const std::string& utf8) { return Narrow(Widen(utf8, CP_UTF8), CP_ACP); }
+
+std::string NativeName(const std::string& engine) { return Narrow(Widen(engine, CP_ACP), CP_UTF8); }
+
+// The console, the environment and files give the ANSI code page already.
+std::string EnginePassword(const std::string& text, bool fromCommandLine) {
+  return fromCommandLine ? EngineName(text) : text;
 }
 
 }  // namespace tvstd::tool

@@ -65,7 +65,7 @@ std::string ReadPassword(const Args& args, const Common& common, bool confirm) {
     password = value;
   } else if (args.Has("password-file")) {
     const std::string path = args.Get("password-file");
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = OpenFile(path, "rb");
     if (!f) Fail(kExitIo, "cannot open " + Quote(path));
     int c;
     while ((c = std::fgetc(f)) != EOF && c != '\n') password.push_back(static_cast<char>(c));
@@ -90,7 +90,9 @@ std::string ReadPassword(const Args& args, const Common& common, bool confirm) {
       }
     }
   }
-  return password;
+  std::string bytes = EnginePassword(password, args.Has("password"));
+  Scrub(password);
+  return bytes;
 }
 
 int ExitFor(uint32_t error) {
@@ -157,10 +159,12 @@ int RunCrypt(const Args& args, const Common& common, bool decrypt) {
     destination = file->temp();
   }
 
-  const uint32_t error = decrypt ? crypt::UncryptFile(source.c_str(), destination.c_str(),
-                                                      password.c_str(), algorithm, format)
-                                 : crypt::CryptFile(source.c_str(), destination.c_str(),
-                                                      password.c_str(), algorithm, format);
+  source = EngineName(source);
+  const std::string target = EngineName(destination);
+  const uint32_t error =
+      decrypt
+          ? crypt::UncryptFile(source.c_str(), target.c_str(), password.c_str(), algorithm, format)
+          : crypt::CryptFile(source.c_str(), target.c_str(), password.c_str(), algorithm, format);
   Scrub(password);
   if (error != 0) Fail(ExitFor(error), TextFor(error, decrypt));
   if (toStdout)

@@ -116,6 +116,14 @@ int Usage(const std::string& where, const std::string& message) {
   return kExitUsage;
 }
 
+// The synopses of one family ("zip", "xls").
+std::string FamilyUsage(const std::string& family) {
+  std::string s;
+  for (const auto& c : AllCommands())
+    if (c.name.rfind(family + " ", 0) == 0) s += "  tvstd " + c.name + " " + c.synopsis + "\n";
+  return "Usage:\n" + s;
+}
+
 int Run(std::vector<std::string> argv) {
   Common common;
   while (!argv.empty() && (argv[0] == "-q" || argv[0] == "--quiet")) {
@@ -127,6 +135,10 @@ int Run(std::vector<std::string> argv) {
   if (first == "--help" || first == "-h" || first == "help") {
     if (first == "help" && argv.size() > 1) {
       std::string name = argv[1];
+      if (argv.size() == 2 && (name == "zip" || name == "xls")) {
+        std::fputs(FamilyUsage(name).c_str(), stdout);
+        return kExitOk;
+      }
       if (argv.size() > 2) name += " " + argv[2];
       const Command* c = FindCommand(name);
       if (!c) return Usage("", "unknown command " + Quote(name));
@@ -151,10 +163,7 @@ int Run(std::vector<std::string> argv) {
   if (first == "zip" || first == "xls") {
     if (argv.size() < 2 || argv[1] == "--help" || argv[1] == "-h") {
       if (argv.size() < 2) return Usage("", "missing " + first + " subcommand");
-      std::string s;
-      for (const auto& c : AllCommands())
-        if (c.name.rfind(first + " ", 0) == 0) s += "  tvstd " + c.name + " " + c.synopsis + "\n";
-      std::fputs(("Usage:\n" + s).c_str(), stdout);
+      std::fputs(FamilyUsage(first).c_str(), stdout);
       return kExitOk;
     }
     name += " " + argv[1];
@@ -183,7 +192,8 @@ int Run(std::vector<std::string> argv) {
 
 int main(int argc, char** argv) {
   SetBinaryStdio();
-  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args = Arguments(argc, argv);
+  if (!args.empty()) args.erase(args.begin());
   tvstd::FileLayerInit();
   int code;
   try {

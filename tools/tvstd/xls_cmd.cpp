@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli.h"
+#include "console.h"
 #include "xls/workbook.h"
 
 namespace tvstd::tool {
@@ -77,7 +78,7 @@ std::unique_ptr<Workbook> OpenWorkbook(const Args& args) {
   const std::string path = args.Positional()[0];
   if (!FileExists(path)) Fail(kExitIo, "cannot open " + Quote(path));
   auto w = std::make_unique<Workbook>(EnglishInstance(), 0);
-  if (!w->Open(path.c_str())) Fail(kExitData, AnsiToUtf8(w->ErrorText()));
+  if (!w->Open(EngineName(path).c_str())) Fail(kExitData, AnsiToUtf8(w->ErrorText()));
   return w;
 }
 
@@ -281,7 +282,7 @@ int RunDump(const Args& args, const Common&) {
     return kExitOk;
   }
   OutputFile file(output);
-  std::FILE* f = std::fopen(file.temp().c_str(), "wb");
+  std::FILE* f = OpenFile(file.temp(), "wb");
   if (!f) Fail(kExitIo, "cannot create " + Quote(output));
   const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
   if (std::fclose(f) != 0 || !ok) Fail(kExitIo, "cannot write " + Quote(output));

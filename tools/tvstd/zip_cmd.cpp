@@ -7,6 +7,7 @@
 
 #include "archive/archive.h"
 #include "cli.h"
+#include "console.h"
 #include "fileio/fileio.h"
 
 namespace fs = std::filesystem;
@@ -49,6 +50,23 @@ int ExitFor(int code) {
   }
 }
 
+// A new entry name from the command line, with the archive's separator '\'
+// for the '/' that unzip users type.
+std::string EntryName(const std::string& arg) {
+  std::string name = EngineName(arg);
+  for (char& c : name)
+    if (c == '/') c = '\\';
+  return name;
+}
+
+// An existing entry named on the command line: as written, or else with '\'
+// for '/'.
+std::string EntryName(const Archive& a, const std::string& arg) {
+  int32_t index = -1;
+  a.Find(EngineName(arg), true, 1, &index);
+  return index > 0 ? EngineName(arg) : EntryName(arg);
+}
+
 void Check(int code, const std::string& what) {
   if (code != archive::kOk) Fail(ExitFor(code), what + ": " + CodeText(code));
 }
@@ -60,17 +78,18 @@ const archive::InsertPrompt kNoPrompt = [](int, const std::string&, const std::s
 };
 
 void Open(Archive& a, bool writable) {
-  if (!FileExists(a.path())) Fail(kExitIo, "cannot open " + Quote(a.path()));
+  const std::string path = NativeName(a.path());
+  if (!FileExists(path)) Fail(kExitIo, "cannot open " + Quote(path));
   const int code = a.Attach(writable);
-  if (code == archive::kNotFound) Fail(kExitIo, "cannot open " + Quote(a.path()));
-  Check(code, Quote(a.path()));
+  if (code == archive::kNotFound) Fail(kExitIo, "cannot open " + Quote(path));
+  Check(code, Quote(path));
 }
 
 // Every part of a multi-part archive must be there before its data is read.
 void RequireParts(const Archive& a) {
   if (!a.multiPart()) return;
   for (uint32_t k = 1; k < a.partCount(); ++k) {
-    const std::string part = archive::PartName(a.path(), static_cast<int>(k));
+    const std::string part = NativeName(archive::PartName(a.path(), static_cast<int>(k)));
     if (!FileExists(part)) Fail(kExitIo, "part " + Quote(part) + " is missing");
   }
 }
@@ -85,7 +104,7 @@ int PathMode(const Args& args) {
 
 bool IsDirectory(const std::string& p) {
   std::error_code ec;
-  return fs::is_directory(fs::path(p), ec);
+  return fs::is_directory(PathOf(p), ec);
 }
 
 void AddAll(Archive& a, const Args& args, const Common& common, size_t first) {
@@ -98,10 +117,10 @@ void AddAll(Archive& a, const Args& args, const Common& common, size_t first) {
     auto progress = [&bar](int pct) { bar.Update(pct); };
     if (IsDirectory(f)) {
       if (!recursive) Fail(kExitUsage, Quote(f) + " is a directory (use -r)");
-      Check(a.AddDirectory(f, true, mode, progress), Quote(f));
+      Check(a.AddDirectory(EngineName(f), true, mode, progress), Quote(f));
     } else {
       if (!FileExists(f)) Fail(kExitIo, "cannot open " + Quote(f));
-      Check(a.AddFile(f, mode, progress, true), Quote(f));
+      Check(a.AddFile(EngineName(f), mode, progress, true), Quote(f));
     }
   }
 }
@@ -122,11 +141,11 @@ int RunCreate(const Args& args, const Common& common) {
   PathMode(args);
   OutputFile out(path);
   {
-    std::FILE* f = std::fopen(out.temp().c_str(), "wb");
+    std::FILE* f = OpenFile(out.temp(), "wb");
     const auto bytes = archive::EmptyArchiveBytes();
     const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (!f || std::fclose(f) != 0 || !ok) Fail(kExitIo, "cannot create " + Quote(path));
-    Archive a(out.temp());
+    Archive a(EngineName(out.temp()));
     Open(a, true);
     AddAll(a, args, common, 1);
   }
@@ -136,7 +155,7 @@ int RunCreate(const Args& args, const Common& common) {
 
 int RunAdd(const Args& args, const Common& common) {
   args.Expect(2);
-  Archive a(args.Positional()[0]);
+  Archive a(EngineName(args.Positional()[0]));
   Open(a, true);
   AddAll(a, args, common, 1);
   return kExitOk;
@@ -159,7 +178,7 @@ std::string Ratio(uint64_t size, uint64_t stored) {
 
 int RunList(const Args& args, const Common&) {
   args.Expect(1, 1);
-  Archive a(args.Positional()[0]);
+  Archive a(EngineName(args.Positional()[0]));
   Open(a, false);
   const bool verbose = args.Has("verbose");
   uint64_t total = 0, stored = 0;
@@ -178,7 +197,7 @@ int RunList(const Args& args, const Common&) {
     else
       std::snprintf(line, sizeof line, "%9lu  %s   ", static_cast<unsigned long>(e.size),
                     Stamp(e.lastWriteTime).c_str());
-    out += line + e.name + "\n";
+    out += line + NativeName(e.name) + "\n";
     total += e.size;
     stored += e.stored;
   }
@@ -199,11 +218,11 @@ int RunList(const Args& args, const Common&) {
 
 int RunInfo(const Args& args, const Common&) {
   args.Expect(1);
-  Archive a(args.Positional()[0]);
+  Archive a(EngineName(args.Positional()[0]));
   Open(a, false);
   std::string out;
   if (args.Positional().size() == 1) {
-    out += "archive: " + a.path() + "\n";
+    out += "archive: " + NativeName(a.path()) + "\n";
     out += std::string("kind: ") + (a.multiPart() ? "multi-part" : "single file") + "\n";
     if (a.multiPart()) {
       out += "parts: " + std::to_string(a.partCount()) + "\n";
@@ -217,10 +236,10 @@ int RunInfo(const Args& args, const Common&) {
   for (size_t i = 1; i < args.Positional().size(); ++i) {
     const std::string& name = args.Positional()[i];
     int32_t index = -1;
-    a.Find(name, true, 1, &index);
+    a.Find(EntryName(a, name), true, 1, &index);
     if (index < 0) Fail(kExitData, "no entry " + Quote(name));
     const ArchiveEntry& e = a.entries()[static_cast<size_t>(index - 1)];
-    out += "name: " + e.name + "\n";
+    out += "name: " + NativeName(e.name) + "\n";
     out += "size: " + std::to_string(e.size) + "\n";
     out += "stored: " + std::to_string(e.stored) + " (" + Ratio(e.size, e.stored) + " saved)\n";
     out += "created: " + Stamp(e.creationTime) + "\n";
@@ -237,8 +256,9 @@ int RunInfo(const Args& args, const Common&) {
 // The path below the destination where an entry goes: its stored directory
 // (drive and leading separators cut off) and name, or the name alone.
 std::string RelativeTarget(const ArchiveEntry& e, bool junk) {
-  std::string rel = SplitPath(e.name.c_str(), junk ? kPartName | kPartExtension
-                                                   : kPartDirectory | kPartName | kPartExtension);
+  std::string rel =
+      NativeName(SplitPath(e.name.c_str(), junk ? kPartName | kPartExtension
+                                                : kPartDirectory | kPartName | kPartExtension));
   size_t skip = 0;
   while (skip < rel.size() && (rel[skip] == '\\' || rel[skip] == '/')) ++skip;
   rel = rel.substr(skip);
@@ -257,7 +277,7 @@ class Staging {
       std::error_code ec;
       if (fs::create_directory(p, ec) && !ec) path_ = p;
     }
-    if (path_.empty()) Fail(kExitIo, "cannot create a directory in " + Quote(parent.string()));
+    if (path_.empty()) Fail(kExitIo, "cannot create a directory in " + Quote(TextOf(parent)));
   }
   ~Staging() {
     std::error_code ec;
@@ -273,13 +293,13 @@ int RunExtract(const Args& args, const Common& common) {
   args.Expect(1);
   if (args.Has("overwrite") && args.Has("keep"))
     Fail(kExitUsage, "--overwrite and --keep exclude each other");
-  Archive a(args.Positional()[0]);
+  Archive a(EngineName(args.Positional()[0]));
   Open(a, false);
   RequireParts(a);
-  const fs::path dest = args.Get("directory", ".");
+  const fs::path dest = PathOf(args.Get("directory", "."));
   std::error_code ec;
   fs::create_directories(dest, ec);
-  if (!IsDirectory(dest.string())) Fail(kExitIo, "cannot create " + Quote(dest.string()));
+  if (!IsDirectory(TextOf(dest))) Fail(kExitIo, "cannot create " + Quote(TextOf(dest)));
   const bool junk = args.Has("junk-paths");
 
   std::vector<size_t> chosen;
@@ -288,7 +308,7 @@ int RunExtract(const Args& args, const Common& common) {
   } else {
     for (size_t k = 1; k < args.Positional().size(); ++k) {
       int32_t index = -1;
-      a.Find(args.Positional()[k], true, 1, &index);
+      a.Find(EntryName(a, args.Positional()[k]), true, 1, &index);
       if (index < 0) Fail(kExitData, "no entry " + Quote(args.Positional()[k]));
       chosen.push_back(static_cast<size_t>(index - 1));
     }
@@ -305,45 +325,46 @@ int RunExtract(const Args& args, const Common& common) {
     // Entry names come from whoever wrote the archive.
     const std::string rel = RelativeTarget(e, junk);
     if (!archive::EntryNameIsSafe(e.name) || rel.empty() || rel == "..") {
-      problem(kExitData, "refusing " + Quote(e.name) + ": the path leaves the destination");
+      problem(kExitData,
+              "refusing " + Quote(NativeName(e.name)) + ": the path leaves the destination");
       continue;
     }
     const bool isDir = (e.attributes & archive::kDirectoryAttribute) && e.size == 0;
-    const fs::path final = dest / fs::path(rel);
+    const fs::path final = dest / PathOf(rel);
     if (isDir) {
       if (!junk) fs::create_directories(final, ec);
       continue;
     }
-    if (FileExists(final.string())) {
+    if (FileExists(TextOf(final))) {
       if (args.Has("keep")) continue;
       if (!args.Has("overwrite")) {
-        problem(kExitIo, Quote(final.string()) + " exists (use --overwrite or --keep)");
+        problem(kExitIo, Quote(TextOf(final)) + " exists (use --overwrite or --keep)");
         continue;
       }
     }
-    ProgressBar bar(common, e.name);
+    ProgressBar bar(common, NativeName(e.name));
     const int code = a.Extract(EntryRef::Index(static_cast<int32_t>(i + 1)),
-                               archive::Destination::Directory(staging.path().string()), kNoPrompt,
-                               [&bar](int pct) { bar.Update(pct); });
+                               archive::Destination::Directory(EngineName(TextOf(staging.path()))),
+                               kNoPrompt, [&bar](int pct) { bar.Update(pct); });
     bar.Done();
     if (code != archive::kOk) {
-      problem(ExitFor(code), Quote(e.name) + ": " + CodeText(code));
+      problem(ExitFor(code), Quote(NativeName(e.name)) + ": " + CodeText(code));
       continue;
     }
-    const fs::path staged = staging.path() / fs::path(RelativeTarget(e, false));
+    const fs::path staged = staging.path() / PathOf(RelativeTarget(e, false));
     if (!final.parent_path().empty()) fs::create_directories(final.parent_path(), ec);
     fs::rename(staged, final, ec);
     if (ec)
-      problem(kExitIo, "cannot write " + Quote(final.string()) + ": " + ec.message());
+      problem(kExitIo, "cannot write " + Quote(TextOf(final)) + ": " + ec.message());
     else if (!common.quiet && args.Has("verbose"))
-      std::printf("  inflated: %s\n", final.string().c_str());
+      std::printf("  inflated: %s\n", TextOf(final).c_str());
   }
   return status;
 }
 
 int RunTest(const Args& args, const Common& common) {
   args.Expect(1, 1);
-  Archive a(args.Positional()[0]);
+  Archive a(EngineName(args.Positional()[0]));
   Open(a, false);
   RequireParts(a);
   std::error_code ec;
@@ -356,10 +377,11 @@ int RunTest(const Args& args, const Common& common) {
     int code = archive::kOk;
     if (archive::EntryNameIsSafe(e.name))
       code = a.Extract(EntryRef::Index(static_cast<int32_t>(i + 1)),
-                       archive::Destination::Directory(staging.path().string()), kNoPrompt, {});
+                       archive::Destination::Directory(EngineName(TextOf(staging.path()))),
+                       kNoPrompt, {});
     const bool unsafe = !archive::EntryNameIsSafe(e.name);
     if (code == archive::kOk && !unsafe) {
-      const fs::path staged = staging.path() / fs::path(RelativeTarget(e, false));
+      const fs::path staged = staging.path() / PathOf(RelativeTarget(e, false));
       std::error_code fe;
       if (!((e.attributes & archive::kDirectoryAttribute) && e.size == 0)) {
         const auto n = fs::file_size(staged, fe);
@@ -369,27 +391,28 @@ int RunTest(const Args& args, const Common& common) {
     }
     if (code != archive::kOk || unsafe) {
       ++damaged;
-      std::printf("    testing: %-40s %s\n", e.name.c_str(),
+      std::printf("    testing: %-40s %s\n", NativeName(e.name).c_str(),
                   unsafe ? "unsafe name" : CodeText(code).c_str());
     } else if (!common.quiet) {
-      std::printf("    testing: %-40s OK\n", e.name.c_str());
+      std::printf("    testing: %-40s OK\n", NativeName(e.name).c_str());
     }
   }
   if (damaged) {
-    std::printf("%d damaged entr%s in %s\n", damaged, damaged == 1 ? "y" : "ies", a.path().c_str());
+    std::printf("%d damaged entr%s in %s\n", damaged, damaged == 1 ? "y" : "ies",
+                NativeName(a.path()).c_str());
     return kExitData;
   }
-  if (!common.quiet) std::printf("No errors detected in %s\n", a.path().c_str());
+  if (!common.quiet) std::printf("No errors detected in %s\n", NativeName(a.path()).c_str());
   return kExitOk;
 }
 
 int RunDelete(const Args& args, const Common&) {
   args.Expect(2);
-  Archive a(args.Positional()[0]);
+  Archive a(EngineName(args.Positional()[0]));
   Open(a, true);
   for (size_t k = 1; k < args.Positional().size(); ++k) {
     const std::string& name = args.Positional()[k];
-    Check(a.Delete(EntryRef::Name(name)), Quote(name));
+    Check(a.Delete(EntryRef::Name(EntryName(a, name))), Quote(name));
   }
   return kExitOk;
 }
@@ -398,15 +421,15 @@ int RunRename(const Args& args, const Common&) {
   args.Expect(3, 3);
   const std::string& from = args.Positional()[1];
   const std::string& to = args.Positional()[2];
-  if (to.empty() || !archive::EntryNameIsSafe(to))
+  if (to.empty() || !archive::EntryNameIsSafe(EntryName(to)))
     Fail(kExitUsage, "unsafe entry name " + Quote(to));
-  Archive a(args.Positional()[0]);
+  Archive a(EngineName(args.Positional()[0]));
   Open(a, true);
   int32_t index = -1;
-  a.Find(to, true, 1, &index);
-  if (index > 0 && !archive::SameIgnoringCase(to, from))
+  a.Find(EntryName(to), true, 1, &index);
+  if (index > 0 && !archive::SameIgnoringCase(EntryName(to), EntryName(a, from)))
     Fail(kExitData, Quote(to) + ": " + CodeText(archive::kAlreadyPresent));
-  Check(a.Rename(EntryRef::Name(from), to), Quote(from));
+  Check(a.Rename(EntryRef::Name(EntryName(a, from)), EntryName(to)), Quote(from));
   return kExitOk;
 }
 
@@ -417,7 +440,7 @@ int RunSplit(const Args& args, const Common&) {
   const uint32_t reserve =
       static_cast<uint32_t>(args.Integer("reserve", 0, 0, static_cast<long long>(size) - 1));
   const std::string dest = args.Positional()[1];
-  Archive a(args.Positional()[0]);
+  Archive a(EngineName(args.Positional()[0]));
   Open(a, false);
   uint32_t parts = 0;
   Check(a.PartsNeeded(size, reserve, &parts), Quote(dest));
@@ -428,15 +451,15 @@ int RunSplit(const Args& args, const Common&) {
   }
   // The parts are made in a directory of their own beside the destination and
   // moved into place once all of them are complete.
-  fs::path parent = fs::path(dest).parent_path();
+  fs::path parent = PathOf(dest).parent_path();
   if (parent.empty()) parent = ".";
   Staging staging(parent);
-  const std::string staged = (staging.path() / fs::path(dest).filename()).string();
-  Check(a.Split(staged, size, kNoPrompt, false, reserve), Quote(dest));
+  const std::string staged = TextOf(staging.path() / PathOf(dest).filename());
+  Check(a.Split(EngineName(staged), size, kNoPrompt, false, reserve), Quote(dest));
   for (uint32_t k = 0; k < parts; ++k) {
     std::error_code ec;
-    fs::rename(archive::PartName(staged, static_cast<int>(k)),
-               archive::PartName(dest, static_cast<int>(k)), ec);
+    fs::rename(PathOf(archive::PartName(staged, static_cast<int>(k))),
+               PathOf(archive::PartName(dest, static_cast<int>(k))), ec);
     if (ec)
       Fail(kExitIo, "cannot write " + Quote(archive::PartName(dest, static_cast<int>(k))) + ": " +
                         ec.message());
@@ -449,11 +472,11 @@ int RunMerge(const Args& args, const Common&) {
   const std::string dest = args.Positional()[1];
   if (!args.Has("force") && FileExists(dest))
     Fail(kExitIo, Quote(dest) + " already exists (use --force to replace it)");
-  Archive a(args.Positional()[0]);
+  Archive a(EngineName(args.Positional()[0]));
   Open(a, false);
   RequireParts(a);
   OutputFile out(dest);
-  Check(a.Merge(out.temp(), kNoPrompt), Quote(dest));
+  Check(a.Merge(EngineName(out.temp()), kNoPrompt), Quote(dest));
   out.Commit(true);
   return kExitOk;
 }
