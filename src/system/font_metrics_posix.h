@@ -1,5 +1,6 @@
 // Text measurement on Linux: real glyph metrics from a font file through
-// FreeType, with the headless desktop's fixed 8 x 16 cell when no font loads.
+// FreeType (loaded at run time), with the headless desktop's fixed 8 x 16 cell
+// when FreeType or the font cannot be loaded.
 #pragma once
 
 #include <cstdint>
@@ -25,12 +26,14 @@ class FontMetrics {
 
   bool Loaded() const { return face_ != nullptr; }
 
+  // What is read from the face when it loads; FreeType is not kept open.
+  struct Face;
+
   // The advance width of a text (bytes in the Windows Western code page) and
   // the face's line height, the same for every text.
   void Measure(const std::string& text, int32_t* width, int32_t* height) const;
 
  private:
-  struct Face;
   std::unique_ptr<Face> face_;
 };
 
