@@ -8,6 +8,7 @@
 
 #include "fileio/fileio.h"
 #include "frame/routines.h"
+#include "support/call_frame.h"
 #include "tvstd/abi.h"
 #include "util/disk.h"
 
@@ -18,57 +19,9 @@
 namespace tvstd {
 namespace {
 
-// Calls a routine with string or 16-bit arguments and reads its result.
-struct Call {
-  std::vector<std::string> strings;
-  std::vector<int32_t> numbers;
-  std::vector<tv_addr_t> values{0};
-  std::vector<uint8_t> types{0};
-  std::vector<uint16_t> sizes{0};
-  char result[300] = {};
-  TvCallContext ctx{};
-
-  Call& Text(const std::string& s) {
-    strings.reserve(8);
-    strings.push_back(s);
-    types.push_back(0x08);
-    sizes.push_back(static_cast<uint16_t>(s.size()));
-    return *this;
-  }
-  Call& Number(int32_t n) {
-    numbers.reserve(8);
-    numbers.push_back(n);
-    types.push_back(0x02);
-    sizes.push_back(2);
-    return *this;
-  }
-  int Run(int(TVSTD_CALL* routine)(TvCallContext*), uint8_t resultType, int overload = 0) {
-    size_t s = 0, n = 0;
-    for (size_t i = 1; i < types.size(); ++i)
-      values.push_back(types[i] == 0x08 ? reinterpret_cast<tv_addr_t>(strings[s++].c_str())
-                                        : reinterpret_cast<tv_addr_t>(&numbers[n++]));
-    ctx.overload = static_cast<int16_t>(overload);
-    ctx.argCount = static_cast<int16_t>(types.size() - 1);
-    ctx.argValues = reinterpret_cast<tv_addr_t>(values.data());
-    ctx.argTypes = reinterpret_cast<tv_addr_t>(types.data());
-    ctx.argSizes = reinterpret_cast<tv_addr_t>(sizes.data());
-    ctx.resultType = resultType;
-    ctx.resultBuffer = reinterpret_cast<tv_addr_t>(result);
-    ctx.resultCapacity = sizeof result - 1;
-    return routine(&ctx);
-  }
-  std::string String() const { return std::string(result, ctx.resultLength); }
-  int16_t Short() const {
-    int16_t v;
-    std::memcpy(&v, result, sizeof v);
-    return v;
-  }
-  double Real() const {
-    double v;
-    std::memcpy(&v, result, sizeof v);
-    return v;
-  }
-};
+using tvstd::testing::CallFrame;
+// Room for a whole path and its terminator.
+constexpr uint32_t kCapacity = 299;
 
 class Disk : public ::testing::Test {
  protected:
@@ -119,11 +72,11 @@ TEST_F(Disk, RightsProbeWritesAndLeavesNothing) {
   EXPECT_EQ(DirectoryRights(""), 0);
   EXPECT_EQ(DirectoryRights(dir_ + "\\missing"), 0);
 
-  Call call;
-  ASSERT_EQ(call.Text(dir_).Run(DIVERS_bDisqueValide, TV_R_SHORT), 1);
+  CallFrame call(0, TV_R_SHORT, kCapacity);
+  ASSERT_EQ(call.Str(dir_).Call(DIVERS_bDisqueValide), 1);
   EXPECT_EQ(call.Short(), 2);
-  Call bad;
-  EXPECT_EQ(bad.Text(dir_).Run(DIVERS_bDisqueValide, TV_R_SHORT, 1), 0);  // no such overload
+  CallFrame bad(1, TV_R_SHORT, kCapacity);
+  EXPECT_EQ(bad.Str(dir_).Call(DIVERS_bDisqueValide), 0);  // no such overload
 }
 
 TEST_F(Disk, RightsOfUnwritableDirectories) {
@@ -141,8 +94,8 @@ TEST_F(Disk, DiskSize) {
   EXPECT_GT(DiskTotalBytes(dir_), 0.0);
   EXPECT_EQ(DiskTotalBytes("1:\\"), -1.0);
   EXPECT_EQ(DiskTotalBytes("Q:\\"), 0.0);  // a letter with no drive
-  Call call;
-  ASSERT_EQ(call.Text(dir_).Run(DIVERS_bTailleDisque, TV_R_REAL), 1);
+  CallFrame call(0, TV_R_REAL, kCapacity);
+  ASSERT_EQ(call.Str(dir_).Call(DIVERS_bTailleDisque), 1);
   EXPECT_EQ(call.Real(), DiskTotalBytes(dir_));
 }
 
@@ -158,8 +111,8 @@ TEST(ExtractPath, PartsThroughTheRoutine) {
       {"\\\\srv", 15, ""},
   };
   for (const Case& c : cases) {
-    Call call;
-    ASSERT_EQ(call.Text(c.path).Number(c.parts).Run(DIVERS_bExtraitChemin, TV_R_STRING), 1);
+    CallFrame call(0, TV_R_STRING, kCapacity);
+    ASSERT_EQ(call.Str(c.path).Int(c.parts).Call(DIVERS_bExtraitChemin), 1);
     EXPECT_EQ(call.String(), c.expected) << c.path << " " << c.parts;
   }
 }
@@ -182,8 +135,8 @@ TEST_F(Disk, ShortPathWalksUpToTheRoot) {
   EXPECT_EQ(ShortPath(dir_.substr(0, 3)), dir_.substr(0, 3));  // "C:\" stays
   EXPECT_EQ(ShortPath(dir_ + "\\none\\x"), "");
   EXPECT_EQ(ShortPath("\\\\srv\\share\\x"), "");
-  Call call;
-  ASSERT_EQ(call.Text(longDir).Run(DIVERS_bCheminCourt, TV_R_STRING), 1);
+  CallFrame call(0, TV_R_STRING, kCapacity);
+  ASSERT_EQ(call.Str(longDir).Call(DIVERS_bCheminCourt), 1);
   EXPECT_EQ(call.String() + "\\", shortDir);
 }
 
@@ -191,13 +144,13 @@ TEST_F(Disk, TempPathAndTempFilesNeverLeftBehind) {
   std::string temp = TempPath();
   EXPECT_EQ(temp.back(), '\\');
   EXPECT_TRUE(DirExists(temp.c_str()));
-  Call path;
-  ASSERT_EQ(path.Run(FIC_bfRepTemp, TV_R_STRING), 1);
+  CallFrame path(0, TV_R_STRING, kCapacity);
+  ASSERT_EQ(path.Call(FIC_bfRepTemp), 1);
   EXPECT_EQ(path.String(), temp);
 
-  Call first, second;
-  ASSERT_EQ(first.Run(FIC_bfFicTemp, TV_R_STRING, 0), 1);
-  ASSERT_EQ(second.Run(FIC_bfFicTemp, TV_R_STRING, 0), 1);
+  CallFrame first(0, TV_R_STRING, kCapacity), second(0, TV_R_STRING, kCapacity);
+  ASSERT_EQ(first.Call(FIC_bfFicTemp), 1);
+  ASSERT_EQ(second.Call(FIC_bfFicTemp), 1);
   std::string a = first.String(), b = second.String();
   ASSERT_FALSE(a.empty());
   EXPECT_NE(a, b);
@@ -205,15 +158,15 @@ TEST_F(Disk, TempPathAndTempFilesNeverLeftBehind) {
   EXPECT_FALSE(FileIsRegular(b.c_str()));
   EXPECT_EQ(ExtractPath(a, 3), temp);
 
-  Call inDir;
-  ASSERT_EQ(inDir.Text("zz").Text(dir_).Run(FIC_bfFicTemp, TV_R_STRING, 2), 1);
+  CallFrame inDir(2, TV_R_STRING, kCapacity);
+  ASSERT_EQ(inDir.Str("zz").Str(dir_).Call(FIC_bfFicTemp), 1);
   std::string c = inDir.String();
   EXPECT_EQ(ExtractPath(c, 3), dir_ + "\\");
   EXPECT_EQ(ExtractPath(c, 4).substr(0, 2), "zz");
   EXPECT_FALSE(FileIsRegular(c.c_str()));
   EXPECT_EQ(TempFileNameFor("x", dir_ + "\\missing"), "");
-  Call bad;
-  EXPECT_EQ(bad.Run(FIC_bfFicTemp, TV_R_STRING, 3), 0);
+  CallFrame bad(3, TV_R_STRING, kCapacity);
+  EXPECT_EQ(bad.Call(FIC_bfFicTemp), 0);
 }
 
 }  // namespace
