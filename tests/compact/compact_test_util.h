@@ -9,10 +9,23 @@
 
 #include "compact/lh5.h"
 #include "compact/lzw.h"
+#include "fileio/fileio.h"
 
 namespace tvstd::compact::testing {
 
 using Bytes = std::vector<uint8_t>;
+
+// A fresh folder of the temporary directory for one test, with its final
+// backslash; empty when it cannot be made.
+inline std::string FreshTestDir(const std::string& prefix) {
+  char tmp[kMaxPath + 1];
+  if (!TempDirectory(tmp, sizeof tmp)) return {};
+  std::string base = tmp;
+  if (base.back() != '\\' && base.back() != '/') base += '\\';
+  std::random_device rd;
+  std::string dir = base + prefix + std::to_string(rd() % 1000000) + "\\";
+  return DirCreate(dir.c_str()) ? dir : std::string();
+}
 
 inline Bytes Random(size_t n, unsigned seed) {
   std::mt19937 rng(seed);

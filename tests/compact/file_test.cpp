@@ -50,13 +50,8 @@ class CompactFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(FileLayerInit());
-    char tmp[kMaxPath + 1];
-    ASSERT_TRUE(TempDirectory(tmp, sizeof tmp));
-    std::string base = tmp;
-    if (base.back() != '\\' && base.back() != '/') base += '\\';
-    std::random_device rd;
-    dir_ = base + "tvcompact" + std::to_string(rd() % 1000000) + "\\";
-    ASSERT_TRUE(DirCreate(dir_.c_str())) << dir_;
+    dir_ = testing::FreshTestDir("tvcompact");
+    ASSERT_FALSE(dir_.empty());
     SetCompactUi(&ui_);
   }
   void TearDown() override {

@@ -7,6 +7,7 @@
 
 #include "compact/compact_file.h"
 #include "compact/ui.h"
+#include "compact_test_util.h"
 #include "fileio/fileio.h"
 #include "frame/exports.h"
 
@@ -17,13 +18,8 @@ class CompactReviewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(FileLayerInit());
-    char tmp[kMaxPath + 1];
-    ASSERT_TRUE(TempDirectory(tmp, sizeof tmp));
-    std::string base = tmp;
-    if (base.back() != '\\' && base.back() != '/') base += '\\';
-    std::random_device rd;
-    dir_ = base + "tvcomprev" + std::to_string(rd() % 1000000) + "\\";
-    ASSERT_TRUE(DirCreate(dir_.c_str())) << dir_;
+    dir_ = testing::FreshTestDir("tvcomprev");
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override {
     for (const char* n : {"src.txt"}) FileDelete(P(n).c_str());

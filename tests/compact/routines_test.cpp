@@ -24,13 +24,8 @@ class RoutinesTest : public ::testing::Test {
     // The layer is started only for the test's own file handling; the
     // routines must take their own reference.
     ASSERT_TRUE(FileLayerInit());
-    char tmp[kMaxPath + 1];
-    ASSERT_TRUE(TempDirectory(tmp, sizeof tmp));
-    std::string base = tmp;
-    if (base.back() != '\\' && base.back() != '/') base += '\\';
-    std::random_device rd;
-    dir_ = base + "tvcomprt" + std::to_string(rd() % 1000000) + "\\";
-    ASSERT_TRUE(DirCreate(dir_.c_str()));
+    dir_ = testing::FreshTestDir("tvcomprt");
+    ASSERT_FALSE(dir_.empty());
     Bytes data = testing::Text(200000, 1);
     FileHandle h;
     ASSERT_TRUE(FileCreate(P("src.txt").c_str(), kFileWrite, &h));
