@@ -145,8 +145,8 @@ bool MakeTempName(std::string& out) {
 
 }  // namespace
 
-uint32_t CryptFile(const char* source, const char* destination, const char* password,
-                     int algorithm, int format) {
+uint32_t CryptFile(const char* source, const char* destination, const char* password, int algorithm,
+                   int format) {
   if (algorithm < 0 || algorithm > 2) return kErrNoAlgorithm;
   if (algorithm == 0) {
     if (format == 0) return FileCopy(source, destination) ? 0 : kErrCopy;

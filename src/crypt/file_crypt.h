@@ -11,8 +11,8 @@ constexpr uint32_t kPieceSize = 64000;
 constexpr uint32_t kSilentFailure = 0xFFFFFFFF;
 
 // 0 on success, else the message id of the failure (or kSilentFailure).
-uint32_t CryptFile(const char* source, const char* destination, const char* password,
-                     int algorithm, int format);
+uint32_t CryptFile(const char* source, const char* destination, const char* password, int algorithm,
+                   int format);
 uint32_t UncryptFile(const char* source, const char* destination, const char* password,
                      int algorithm, int format);
 
