@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "disk_support.h"
 #include "fileio/fileio.h"
 #include "frame/routines.h"
 #include "support/call_frame.h"
@@ -19,22 +20,10 @@
 namespace tvstd {
 namespace {
 
-using tvstd::testing::CallFrame;
-// Room for a whole path and its terminator.
-constexpr uint32_t kCapacity = 299;
+using namespace tvstd::disktest;
 
-class Disk : public ::testing::Test {
+class Disk : public WorkDir {
  protected:
-  void SetUp() override {
-    FileLayerInit();
-    std::string temp = TempPath();
-    ASSERT_FALSE(temp.empty());
-    char name[kMaxPath + 1];
-    ASSERT_TRUE(TempFileName(temp.c_str(), "dsk", name, sizeof name));
-    ASSERT_TRUE(FileDelete(name));
-    dir_ = name;
-    ASSERT_TRUE(DirCreate(dir_.c_str()));
-  }
   void TearDown() override {
     for (const char* sub : {"\\ro\\sub", "\\ro", "\\empty", "\\Long Directory Name", "\\w"}) {
       std::string d = dir_ + sub;
@@ -46,8 +35,7 @@ class Disk : public ::testing::Test {
       DirRemove(d.c_str());
     }
     FileDelete((dir_ + "\\Long Directory Name.txt").c_str());
-    DirRemove(dir_.c_str());
-    FileLayerTerm();
+    WorkDir::TearDown();
   }
   // A directory nobody may write into.
   bool MakeReadOnlyDir(const std::string& d) {
@@ -59,7 +47,6 @@ class Disk : public ::testing::Test {
     return NativePath(d.c_str(), &native) && chmod(native.c_str(), 0555) == 0;
 #endif
   }
-  std::string dir_;
 };
 
 TEST_F(Disk, RightsProbeWritesAndLeavesNothing) {

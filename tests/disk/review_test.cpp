@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "disk_support.h"
 #include "fileio/fileio.h"
 #include "frame/routines.h"
 #include "support/call_frame.h"
@@ -14,28 +15,9 @@
 namespace tvstd {
 namespace {
 
-using tvstd::testing::CallFrame;
-// Room for a whole path and its terminator.
-constexpr uint32_t kCapacity = 299;
+using namespace tvstd::disktest;
 
-class DiskArguments : public ::testing::Test {
- protected:
-  void SetUp() override {
-    FileLayerInit();
-    std::string temp = TempPath();
-    ASSERT_FALSE(temp.empty());
-    char name[kMaxPath + 1];
-    ASSERT_TRUE(TempFileName(temp.c_str(), "dra", name, sizeof name));
-    ASSERT_TRUE(FileDelete(name));
-    dir_ = name;
-    ASSERT_TRUE(DirCreate(dir_.c_str()));
-  }
-  void TearDown() override {
-    DirRemove(dir_.c_str());
-    FileLayerTerm();
-  }
-  std::string dir_;
-};
+using DiskArguments = WorkDir;
 
 // fRepDroit and fTailleDisque take their path as a byte string: its length is
 // the size the host gives, whatever follows it in memory.
