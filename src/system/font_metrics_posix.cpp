@@ -1,4 +1,5 @@
 #include "system/font_metrics_posix.h"
+#include "system/fontconfig_posix.h"
 
 #include <dlfcn.h>
 #include <ft2build.h>
@@ -121,46 +122,27 @@ void FontMetrics::Measure(const std::string& text, int32_t* width, int32_t* heig
 }
 
 std::string MatchFontFile(const std::string& pattern) {
-  // fontconfig is loaded when first needed, so the component runs without it.
-  static void* lib = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
-  if (!lib) return {};
-  using InitFn = void* (*)();
-  using NameParseFn = void* (*)(const unsigned char*);
-  using SubstituteFn = int (*)(void*, void*, int);
-  using DefaultSubstituteFn = void (*)(void*);
-  using MatchFn = void* (*)(void*, void*, int*);
-  using GetStringFn = int (*)(const void*, const char*, int, unsigned char**);
-  using DestroyFn = void (*)(void*);
-  auto init = reinterpret_cast<InitFn>(dlsym(lib, "FcInitLoadConfigAndFonts"));
-  auto nameParse = reinterpret_cast<NameParseFn>(dlsym(lib, "FcNameParse"));
-  auto substitute = reinterpret_cast<SubstituteFn>(dlsym(lib, "FcConfigSubstitute"));
-  auto defaultSubstitute = reinterpret_cast<DefaultSubstituteFn>(dlsym(lib, "FcDefaultSubstitute"));
-  auto match = reinterpret_cast<MatchFn>(dlsym(lib, "FcFontMatch"));
-  auto getString = reinterpret_cast<GetStringFn>(dlsym(lib, "FcPatternGetString"));
-  auto patternDestroy = reinterpret_cast<DestroyFn>(dlsym(lib, "FcPatternDestroy"));
-  auto configDestroy = reinterpret_cast<DestroyFn>(dlsym(lib, "FcConfigDestroy"));
-  if (!init || !nameParse || !substitute || !defaultSubstitute || !match || !getString ||
-      !patternDestroy || !configDestroy)
-    return {};
-  void* config = init();
+  const Fontconfig* fc = LoadFontconfig();
+  if (!fc) return {};
+  void* config = fc->initLoadConfigAndFonts();
   if (!config) return {};
   std::string file;
-  void* wanted = nameParse(reinterpret_cast<const unsigned char*>(pattern.c_str()));
+  void* wanted = fc->nameParse(reinterpret_cast<const unsigned char*>(pattern.c_str()));
   if (wanted) {
     const int kMatchPattern = 0;
-    substitute(config, wanted, kMatchPattern);
-    defaultSubstitute(wanted);
+    fc->configSubstitute(config, wanted, kMatchPattern);
+    fc->defaultSubstitute(wanted);
     int result = 0;
-    void* found = match(config, wanted, &result);
+    void* found = fc->fontMatch(config, wanted, &result);
     if (found) {
       unsigned char* path = nullptr;
-      if (getString(found, "file", 0, &path) == 0 && path)
+      if (fc->patternGetString(found, "file", 0, &path) == 0 && path)
         file = reinterpret_cast<const char*>(path);
-      patternDestroy(found);
+      fc->patternDestroy(found);
     }
-    patternDestroy(wanted);
+    fc->patternDestroy(wanted);
   }
-  configDestroy(config);
+  fc->configDestroy(config);
   return file;
 }
 

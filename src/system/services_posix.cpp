@@ -1,7 +1,6 @@
 // System services on Linux: the headless desktop's screen, metrics, colours,
 // menus, device contexts and drops, and Linux itself for processes, memory,
 // the user and the fonts.
-#include <dlfcn.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/types.h>
@@ -23,6 +22,7 @@
 #include <sstream>
 
 #include "system/font_metrics_posix.h"
+#include "system/fontconfig_posix.h"
 #include "system/headless.h"
 #include "system/services.h"
 
@@ -718,58 +718,29 @@ bool TextExtent(DeskWnd control, const std::string& text, int32_t* width, int32_
 // Fonts, from fontconfig when the machine has it (loaded when first needed,
 // so the component does not depend on it).
 
-namespace {
-
-struct FcFontSet {
-  int nfont;
-  int sfont;
-  void** fonts;
-};
-
-}  // namespace
-
 bool FontFaces(std::vector<std::string>* out) {
   out->clear();
-  static void* lib = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_LOCAL);
-  if (!lib) return false;
-  using InitFn = void* (*)();
-  using PatternCreateFn = void* (*)();
-  using ObjectSetBuildFn = void* (*)(const char*, ...);
-  using FontListFn = FcFontSet* (*)(void*, void*, void*);
-  using GetStringFn = int (*)(const void*, const char*, int, unsigned char**);
-  using DestroyFn = void (*)(void*);
-  using SetDestroyFn = void (*)(FcFontSet*);
-  auto init = reinterpret_cast<InitFn>(dlsym(lib, "FcInitLoadConfigAndFonts"));
-  auto patternCreate = reinterpret_cast<PatternCreateFn>(dlsym(lib, "FcPatternCreate"));
-  auto objectSetBuild = reinterpret_cast<ObjectSetBuildFn>(dlsym(lib, "FcObjectSetBuild"));
-  auto fontList = reinterpret_cast<FontListFn>(dlsym(lib, "FcFontList"));
-  auto getString = reinterpret_cast<GetStringFn>(dlsym(lib, "FcPatternGetString"));
-  auto patternDestroy = reinterpret_cast<DestroyFn>(dlsym(lib, "FcPatternDestroy"));
-  auto objectSetDestroy = reinterpret_cast<DestroyFn>(dlsym(lib, "FcObjectSetDestroy"));
-  auto setDestroy = reinterpret_cast<SetDestroyFn>(dlsym(lib, "FcFontSetDestroy"));
-  auto configDestroy = reinterpret_cast<DestroyFn>(dlsym(lib, "FcConfigDestroy"));
-  if (!init || !patternCreate || !objectSetBuild || !fontList || !getString || !patternDestroy ||
-      !objectSetDestroy || !setDestroy || !configDestroy)
-    return false;
-  void* config = init();
+  const Fontconfig* fc = LoadFontconfig();
+  if (!fc) return false;
+  void* config = fc->initLoadConfigAndFonts();
   if (!config) return false;
-  void* pattern = patternCreate();
-  void* objects = objectSetBuild("family", static_cast<char*>(nullptr));
-  FcFontSet* set = pattern && objects ? fontList(config, pattern, objects) : nullptr;
+  void* pattern = fc->patternCreate();
+  void* objects = fc->objectSetBuild("family", static_cast<char*>(nullptr));
+  FcFontSet* set = pattern && objects ? fc->fontList(config, pattern, objects) : nullptr;
   bool ok = set != nullptr;
   if (set) {
     std::set<std::string> seen;
     for (int i = 0; i < set->nfont; ++i) {
       unsigned char* family = nullptr;
-      if (getString(set->fonts[i], "family", 0, &family) != 0 || !family) continue;
+      if (fc->patternGetString(set->fonts[i], "family", 0, &family) != 0 || !family) continue;
       std::string name(reinterpret_cast<const char*>(family));
       if (seen.insert(name).second) out->push_back(name);
     }
-    setDestroy(set);
+    fc->fontSetDestroy(set);
   }
-  if (objects) objectSetDestroy(objects);
-  if (pattern) patternDestroy(pattern);
-  configDestroy(config);
+  if (objects) fc->objectSetDestroy(objects);
+  if (pattern) fc->patternDestroy(pattern);
+  fc->configDestroy(config);
   return ok;
 }
 
