@@ -20,3 +20,22 @@ function(tvstd_collect_sources out pattern)
   list(SORT _keep)
   set(${out} ${_keep} PARENT_SCOPE)
 endfunction()
+
+# The exported names of the routine list, in its order: ROUTINE and EXPORT rows
+# into `out`, EXPORT_POSIX rows into `posix_out`. The file is also a
+# configure dependency, so a new row reaches the export files.
+function(tvstd_read_exports file out posix_out)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${file})
+  file(STRINGS ${file} _lines REGEX "^(ROUTINE|EXPORT|EXPORT_POSIX)\\(")
+  set(_names "")
+  set(_posix "")
+  foreach(line IN LISTS _lines)
+    if(line MATCHES "^EXPORT_POSIX\\(([A-Za-z_0-9]+)\\)")
+      list(APPEND _posix ${CMAKE_MATCH_1})
+    elseif(line MATCHES "^(ROUTINE|EXPORT)\\(([A-Za-z_0-9]+)[,)]")
+      list(APPEND _names ${CMAKE_MATCH_2})
+    endif()
+  endforeach()
+  set(${out} ${_names} PARENT_SCOPE)
+  set(${posix_out} ${_posix} PARENT_SCOPE)
+endfunction()

@@ -8,24 +8,15 @@
 #include "date/calendar.h"
 #include "date/clock.h"
 #include "frame/context.h"
+#include "frame/message_ids.h"
 #include "frame/messages.h"
-#include "frame/routines.h"
+#include "frame/routine.h"
 
 using namespace tvstd;
+using namespace tvstd::msg;
 namespace dt = tvstd::date;
 
 namespace {
-
-constexpr int kInvalidDate = 1;
-constexpr int kInvalidTime = 2;
-constexpr int kNegativeParameter = 79;
-constexpr int kInvalidDateTime = 110;
-constexpr int kFirstDayName = 3;     // Sunday
-constexpr int kFirstMonthName = 24;  // January
-
-bool HasOverload(const TvCallContext* ctx, int count) {
-  return CtxOverload(ctx) >= 0 && CtxOverload(ctx) < count;
-}
 
 std::string_view ArgText(const TvCallContext* ctx, int i) { return CtxArgString(ctx, i); }
 
@@ -57,101 +48,81 @@ int SetMessageResult(TvCallContext* ctx, int id) {
 
 }  // namespace
 
-extern "C" {
-
 // DateSys / DateSys
-int TVSTD_CALL DATE_bDateSys(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 2)) return 0;
-  return CtxGuarded(ctx, [](TvCallContext* c) {
-    if (CtxOverload(c) == 0) {
-      const dt::LocalTime now = dt::ClockNow();
-      return CtxSetString(c, dt::DateString({now.year, now.month, now.day}));
-    }
-    const std::string_view text = ArgBytesText(c, 1);
-    if (!dt::IsValidDate(text)) return ReportError(c, kInvalidDate);
-    const dt::Date d = dt::ParseDate(text);
-    dt::ClockSetDate(d.year, d.month, d.day);
-    return 1;
-  });
+TVSTD_ROUTINE(DATE_bDateSys) {
+  if (CtxOverload(ctx) == 0) {
+    const dt::LocalTime now = dt::ClockNow();
+    return CtxSetString(ctx, dt::DateString({now.year, now.month, now.day}));
+  }
+  const std::string_view text = ArgBytesText(ctx, 1);
+  if (!dt::IsValidDate(text)) return ReportError(ctx, kInvalidDate);
+  const dt::Date d = dt::ParseDate(text);
+  dt::ClockSetDate(d.year, d.month, d.day);
+  return 1;
 }
 
 // HeureSys / TimeSys
-int TVSTD_CALL DATE_bHeureSys(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 2)) return 0;
-  return CtxGuarded(ctx, [](TvCallContext* c) {
-    if (CtxOverload(c) == 0) {
-      const dt::LocalTime now = dt::ClockNow();
-      const int32_t v =
-          now.hour * 360000 + now.minute * 6000 + now.second * 100 + now.millisecond / 10;
-      return CtxSetString(c, dt::TimeString(v));
-    }
-    const std::string_view text = ArgBytesText(c, 1);
-    if (!dt::IsValidTime(text)) return ReportError(c, kInvalidTime);
-    const int32_t v = dt::TimeValue(text);
-    dt::ClockSetTime(v / 360000, (v % 360000) / 6000, (v % 6000) / 100, (v % 100) * 10);
-    return 1;
-  });
+TVSTD_ROUTINE(DATE_bHeureSys) {
+  if (CtxOverload(ctx) == 0) {
+    const dt::LocalTime now = dt::ClockNow();
+    const int32_t v =
+        now.hour * 360000 + now.minute * 6000 + now.second * 100 + now.millisecond / 10;
+    return CtxSetString(ctx, dt::TimeString(v));
+  }
+  const std::string_view text = ArgBytesText(ctx, 1);
+  if (!dt::IsValidTime(text)) return ReportError(ctx, kInvalidTime);
+  const int32_t v = dt::TimeValue(text);
+  dt::ClockSetTime(v / 360000, (v % 360000) / 6000, (v % 6000) / 100, (v % 100) * 10);
+  return 1;
 }
 
 // EntierVersDate / IntegerToDate
-int TVSTD_CALL DATE_bEntierVersDate(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 2)) return 0;
-  return CtxGuarded(ctx, [](TvCallContext* c) {
-    const auto d = dt::DateOfDayNumber(CtxArgInt(c, 1));
-    if (!d) return ReportError(c, kInvalidDate);
-    const std::string whole = dt::DateString(*d);
-    if (CtxOverload(c) == 1) {
-      switch (CtxArgString(c, 2)[0]) {
-        case 'A':
-        case 'a': return CtxSetString(c, whole.substr(0, whole.size() - 4));
-        case 'M':
-        case 'm': return CtxSetString(c, whole.substr(whole.size() - 4, 2));
-        case 'J':
-        case 'j': return CtxSetString(c, whole.substr(whole.size() - 2));
-        default: break;
-      }
+TVSTD_ROUTINE(DATE_bEntierVersDate) {
+  const auto d = dt::DateOfDayNumber(CtxArgInt(ctx, 1));
+  if (!d) return ReportError(ctx, kInvalidDate);
+  const std::string whole = dt::DateString(*d);
+  if (CtxOverload(ctx) == 1) {
+    switch (CtxArgString(ctx, 2)[0]) {
+      case 'A':
+      case 'a': return CtxSetString(ctx, whole.substr(0, whole.size() - 4));
+      case 'M':
+      case 'm': return CtxSetString(ctx, whole.substr(whole.size() - 4, 2));
+      case 'J':
+      case 'j': return CtxSetString(ctx, whole.substr(whole.size() - 2));
+      default: break;
     }
-    return CtxSetString(c, whole);
-  });
+  }
+  return CtxSetString(ctx, whole);
 }
 
 // EntierVersJour / IntegerToDay
-int TVSTD_CALL DATE_bEntierVersJour(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
+TVSTD_ROUTINE(DATE_bEntierVersJour) {
   return CtxSetShort(ctx, static_cast<int16_t>(dt::Weekday(CtxArgInt(ctx, 1))));
 }
 
 // EntierVersHeure / IntegerToTime
-int TVSTD_CALL DATE_bEntierVersHeure(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
-  return CtxGuarded(ctx, [](TvCallContext* c) {
-    const int32_t v = CtxArgInt(c, 1);
-    if (v < 0) return ReportError(c, kNegativeParameter);
-    return CtxSetString(c, dt::TimeString(v));
-  });
+TVSTD_ROUTINE(DATE_bEntierVersHeure) {
+  const int32_t v = CtxArgInt(ctx, 1);
+  if (v < 0) return ReportError(ctx, kNegativeParameter);
+  return CtxSetString(ctx, dt::TimeString(v));
 }
 
 // HeureVersEntier / TimeToInteger
-int TVSTD_CALL DATE_bHeureVersEntier(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
+TVSTD_ROUTINE(DATE_bHeureVersEntier) {
   const std::string_view text = ArgText(ctx, 1);
   if (!dt::IsValidTime(text)) return ReportError(ctx, kInvalidTime);
   return CtxSetLong(ctx, dt::TimeValue(text));
 }
 
 // HeureVersChaine / TimeToString
-int TVSTD_CALL DATE_bHeureVersChaine(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
-  return CtxGuarded(ctx, [](TvCallContext* c) {
-    const std::string_view text = ArgText(c, 1);
-    if (!dt::IsValidTime(text)) return ReportError(c, kInvalidTime);
-    return CtxSetString(c, dt::TimeDisplay(text));
-  });
+TVSTD_ROUTINE(DATE_bHeureVersChaine) {
+  const std::string_view text = ArgText(ctx, 1);
+  if (!dt::IsValidTime(text)) return ReportError(ctx, kInvalidTime);
+  return CtxSetString(ctx, dt::TimeDisplay(text));
 }
 
 // DateVersEntier / DateToInteger
-int TVSTD_CALL DATE_bDateVersEntier(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
+TVSTD_ROUTINE(DATE_bDateVersEntier) {
   const std::string_view text = ArgText(ctx, 1);
   if (!dt::IsValidDate(text)) return ReportError(ctx, kInvalidDate);
   const auto n = DayNumberOf(text);
@@ -159,8 +130,7 @@ int TVSTD_CALL DATE_bDateVersEntier(TvCallContext* ctx) {
 }
 
 // DateVersChaine / DateToString
-int TVSTD_CALL DATE_bDateVersChaine(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 2)) return 0;
+TVSTD_ROUTINE(DATE_bDateVersChaine) {
   const std::string_view text = ArgText(ctx, 1);
   if (text.empty()) return CtxSetString(ctx, "");
   if (!dt::IsValidDate(text)) return ReportError(ctx, kInvalidDate);
@@ -180,14 +150,12 @@ int TVSTD_CALL DATE_bDateVersChaine(TvCallContext* ctx) {
 }
 
 // DateValide / DateValid
-int TVSTD_CALL DATE_bDateValide(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
+TVSTD_ROUTINE(DATE_bDateValide) {
   return CtxSetBool(ctx, dt::IsValidDate(ArgText(ctx, 1)) ? 1 : 0);
 }
 
 // NuméroDeSemaine / WeekNumber
-int TVSTD_CALL DATE_bNumeroDeSemaine(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
+TVSTD_ROUTINE(DATE_bNumeroDeSemaine) {
   const std::string_view text = ArgText(ctx, 1);
   if (!dt::IsValidDate(text)) return ReportError(ctx, kInvalidDate);
   const auto n = DayNumberOf(text);
@@ -196,37 +164,32 @@ int TVSTD_CALL DATE_bNumeroDeSemaine(TvCallContext* ctx) {
 }
 
 // EntierVersJourEnLettre / IntegerToDayInAlpha
-int TVSTD_CALL DATE_bEntierVersJourEnLettre(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
+TVSTD_ROUTINE(DATE_bEntierVersJourEnLettre) {
   // Weekday 7 (Sunday) is the first name of the table.
   return SetMessageResult(ctx, kFirstDayName + dt::Weekday(CtxArgInt(ctx, 1)) % 7);
 }
 
 // EntierVersNuméroDeSemaine / IntegerToWeekNumber
-int TVSTD_CALL DATE_bEntierVersNumeroDeSemaine(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
+TVSTD_ROUTINE(DATE_bEntierVersNumeroDeSemaine) {
   const auto w = dt::WeekNumber(CtxArgInt(ctx, 1));
   if (!w) return ReportError(ctx, kInvalidDate);
   return CtxSetLong(ctx, *w);
 }
 
 // EntierVersMoisEnLettre / IntegerToMonthInAlpha
-int TVSTD_CALL DATE_bEntierVersMoisEnLettre(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
+TVSTD_ROUTINE(DATE_bEntierVersMoisEnLettre) {
   const auto d = dt::DateOfDayNumber(CtxArgInt(ctx, 1));
   if (!d) return ReportError(ctx, kInvalidDate);
   return SetMessageResult(ctx, kFirstMonthName + d->month - 1);
 }
 
 // HeureValide / TimeValid
-int TVSTD_CALL DATE_bHeureValide(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
+TVSTD_ROUTINE(DATE_bHeureValide) {
   return CtxSetShort(ctx, dt::IsValidTime(ArgText(ctx, 1)) ? 1 : 0);
 }
 
 // DateDifférence / DateDifference
-int TVSTD_CALL DATE_bDateDifference(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
+TVSTD_ROUTINE(DATE_bDateDifference) {
   const std::string_view a = ArgText(ctx, 1), b = ArgText(ctx, 2);
   if (!dt::IsValidDate(a) || !dt::IsValidDate(b)) return ReportError(ctx, kInvalidDate);
   const auto na = DayNumberOf(a), nb = DayNumberOf(b);
@@ -238,31 +201,23 @@ int TVSTD_CALL DATE_bDateDifference(TvCallContext* ctx) {
 }
 
 // HeureDifférence / TimeDifference
-int TVSTD_CALL DATE_bHeureDifference(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
+TVSTD_ROUTINE(DATE_bHeureDifference) {
   const std::string_view a = ArgText(ctx, 1), b = ArgText(ctx, 2);
   if (!dt::IsValidTime(a) || !dt::IsValidTime(b)) return ReportError(ctx, kInvalidTime);
   return CtxSetLong(ctx, dt::TimeValue(b) - dt::TimeValue(a));
 }
 
 // DateHeureDifférence / DateTimeDifference
-int TVSTD_CALL DATE_bDateHeureDifference(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
-  return CtxGuarded(ctx, [](TvCallContext* c) {
-    int32_t da = 0, ta = 0, db = 0, tb = 0;
-    if (!dt::ParseDateTime(ArgText(c, 1), &da, &ta) || !dt::ParseDateTime(ArgText(c, 2), &db, &tb))
-      return ReportError(c, kInvalidDateTime);
-    return CtxSetString(c, dt::DifferenceText(da, ta, db, tb));
-  });
+TVSTD_ROUTINE(DATE_bDateHeureDifference) {
+  int32_t da = 0, ta = 0, db = 0, tb = 0;
+  if (!dt::ParseDateTime(ArgText(ctx, 1), &da, &ta) ||
+      !dt::ParseDateTime(ArgText(ctx, 2), &db, &tb))
+    return ReportError(ctx, kInvalidDateTime);
+  return CtxSetString(ctx, dt::DifferenceText(da, ta, db, tb));
 }
 
 // ChaineVersDate / StringToDate
-int TVSTD_CALL DATE_bChaineVersDate(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 2)) return 0;
-  return CtxGuarded(ctx, [](TvCallContext* c) {
-    const std::string_view format = CtxOverload(c) == 1 ? ArgText(c, 2) : "JJ/MM/AAAA";
-    return CtxSetString(c, dt::ReadDate(ArgText(c, 1), format));
-  });
+TVSTD_ROUTINE(DATE_bChaineVersDate) {
+  const std::string_view format = CtxOverload(ctx) == 1 ? ArgText(ctx, 2) : "JJ/MM/AAAA";
+  return CtxSetString(ctx, dt::ReadDate(ArgText(ctx, 1), format));
 }
-
-}  // extern "C"

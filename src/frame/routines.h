@@ -1,188 +1,37 @@
-// Prototypes of every routine the function table points at. Generated once from the
-// table data; each routine lives in its subsystem's functions file.
+// Prototypes and overload counts of every routine of the function table, both
+// expanded from the routine list (frame/routines.def). Each routine's body
+// lives in its subsystem's functions file (TVSTD_ROUTINE, frame/routine.h).
 #pragma once
 
 #include "tvstd/abi.h"
 
+#define ROUTINE(symbol, fr, en, overloads) int TVSTD_CALL symbol(TvCallContext* ctx);
+#define EXPORT(symbol)
+#define EXPORT_POSIX(symbol)
 extern "C" {
-int TVSTD_CALL DATE_bDateSys(TvCallContext* ctx);
-int TVSTD_CALL DATE_bHeureSys(TvCallContext* ctx);
-int TVSTD_CALL DATE_bEntierVersDate(TvCallContext* ctx);
-int TVSTD_CALL DATE_bEntierVersJour(TvCallContext* ctx);
-int TVSTD_CALL DATE_bEntierVersHeure(TvCallContext* ctx);
-int TVSTD_CALL DATE_bHeureVersEntier(TvCallContext* ctx);
-int TVSTD_CALL DATE_bHeureVersChaine(TvCallContext* ctx);
-int TVSTD_CALL DATE_bDateVersEntier(TvCallContext* ctx);
-int TVSTD_CALL DATE_bDateVersChaine(TvCallContext* ctx);
-int TVSTD_CALL DATE_bDateValide(TvCallContext* ctx);
-int TVSTD_CALL DATE_bNumeroDeSemaine(TvCallContext* ctx);
-int TVSTD_CALL DATE_bEntierVersJourEnLettre(TvCallContext* ctx);
-int TVSTD_CALL DATE_bEntierVersNumeroDeSemaine(TvCallContext* ctx);
-int TVSTD_CALL DATE_bEntierVersMoisEnLettre(TvCallContext* ctx);
-int TVSTD_CALL DATE_bHeureValide(TvCallContext* ctx);
-int TVSTD_CALL MEM_bMemSupprime(TvCallContext* ctx);
-int TVSTD_CALL MEM_bMemPositionne(TvCallContext* ctx);
-int TVSTD_CALL MEM_bMemModifie(TvCallContext* ctx);
-int TVSTD_CALL MEM_bMemAjoute(TvCallContext* ctx);
-int TVSTD_CALL MEM_bMemRecupere(TvCallContext* ctx);
-int TVSTD_CALL MEM_bMemRecherche(TvCallContext* ctx);
-int TVSTD_CALL MEM_bMemPremier(TvCallContext* ctx);
-int TVSTD_CALL MEM_bMemSuivant(TvCallContext* ctx);
-int TVSTD_CALL MEM_bMemDernier(TvCallContext* ctx);
-int TVSTD_CALL MEM_bMemPrecedent(TvCallContext* ctx);
-int TVSTD_CALL MEM_bMemOccurrence(TvCallContext* ctx);
-int TVSTD_CALL MEM_bMemTrouve(TvCallContext* ctx);
-int TVSTD_CALL MEM_bMemEnDehors(TvCallContext* ctx);
-int TVSTD_CALL MEM_bMemEnCours(TvCallContext* ctx);
-int TVSTD_CALL MEM_bMemSupprimeTout(TvCallContext* ctx);
-int TVSTD_CALL MEM_bMemTri(TvCallContext* ctx);
-int TVSTD_CALL MEM_bMemCree(TvCallContext* ctx);
-int TVSTD_CALL MEM_bMemExiste(TvCallContext* ctx);
-int TVSTD_CALL MEM_bMemValCle(TvCallContext* ctx);
-int TVSTD_CALL DIVERS_bVersPressePapier(TvCallContext* ctx);
-int TVSTD_CALL DIVERS_bPressePapier(TvCallContext* ctx);
-int TVSTD_CALL DIVERS_bInfoEXE(TvCallContext* ctx);
-int TVSTD_CALL DIVERS_bHasard(TvCallContext* ctx);
-int TVSTD_CALL DIVERS_bInitHasard(TvCallContext* ctx);
-int TVSTD_CALL API_bSysXRes(TvCallContext* ctx);
-int TVSTD_CALL API_bSysYRes(TvCallContext* ctx);
-int TVSTD_CALL API_bSysMetrics(TvCallContext* ctx);
-int TVSTD_CALL API_bSysNbCouleur(TvCallContext* ctx);
-int TVSTD_CALL API_bModuleHandle(TvCallContext* ctx);
-int TVSTD_CALL API_bModuleUsage(TvCallContext* ctx);
-int TVSTD_CALL API_bFenTitre(TvCallContext* ctx);
-int TVSTD_CALL API_bSysCouleur(TvCallContext* ctx);
-int TVSTD_CALL API_bWinRep(TvCallContext* ctx);
-int TVSTD_CALL API_bTermineApp(TvCallContext* ctx);
-int TVSTD_CALL API_bEtatTouche(TvCallContext* ctx);
-int TVSTD_CALL API_bFenTrouve(TvCallContext* ctx);
-int TVSTD_CALL CURS_bCurseurPos(TvCallContext* ctx);
-int TVSTD_CALL API_bDonneFocus(TvCallContext* ctx);
-int TVSTD_CALL API_bFenActive(TvCallContext* ctx);
-int TVSTD_CALL API_bFenAffiche(TvCallContext* ctx);
-int TVSTD_CALL API_bEstIconise(TvCallContext* ctx);
-int TVSTD_CALL API_bEstFenetre(TvCallContext* ctx);
-int TVSTD_CALL API_bSelectCouleur(TvCallContext* ctx);
-int TVSTD_CALL API_bReseauConnexion(TvCallContext* ctx);
-int TVSTD_CALL API_bReseauDeconnexion(TvCallContext* ctx);
-int TVSTD_CALL API_bReseauNomRep(TvCallContext* ctx);
-int TVSTD_CALL API_bLargeurTexte(TvCallContext* ctx);
-int TVSTD_CALL API_bHauteurTexte(TvCallContext* ctx);
-int TVSTD_CALL API_bModeErreur(TvCallContext* ctx);
-int TVSTD_CALL MCI_bMciInit(TvCallContext* ctx);
-int TVSTD_CALL MCI_bMciTermine(TvCallContext* ctx);
-int TVSTD_CALL MCI_bMciExecute(TvCallContext* ctx);
-int TVSTD_CALL MCI_bMciMsgErr(TvCallContext* ctx);
-int TVSTD_CALL MCI_bMciResult(TvCallContext* ctx);
-int TVSTD_CALL MCI_bMciVolume(TvCallContext* ctx);
-int TVSTD_CALL REG_bRegistreLit(TvCallContext* ctx);
-int TVSTD_CALL REG_bRegistreEcrit(TvCallContext* ctx);
-int TVSTD_CALL REG_bRegistrePremiereSousCle(TvCallContext* ctx);
-int TVSTD_CALL REG_bRegistreCleSuivante(TvCallContext* ctx);
-int TVSTD_CALL REG_bRegistreSupprimeCle(TvCallContext* ctx);
-int TVSTD_CALL REG_bRegistreCreeCle(TvCallContext* ctx);
-int TVSTD_CALL API_bModuleNom(TvCallContext* ctx);
-int TVSTD_CALL DIVERS_bPhonetique(TvCallContext* ctx);
-int TVSTD_CALL API_bDonneMenu(TvCallContext* ctx);
-int TVSTD_CALL API_bDonneSousMenu(TvCallContext* ctx);
-int TVSTD_CALL API_bChangeTypeFen(TvCallContext* ctx);
-int TVSTD_CALL MCI_bMciErr(TvCallContext* ctx);
-int TVSTD_CALL CURS_bCurseurCharge(TvCallContext* ctx);
-int TVSTD_CALL CURS_bCurseurLibere(TvCallContext* ctx);
-int TVSTD_CALL CURS_bCurseurChange(TvCallContext* ctx);
-int TVSTD_CALL CURS_bCurseurIdentifiant(TvCallContext* ctx);
-int TVSTD_CALL API_bSysEspace(TvCallContext* ctx);
-int TVSTD_CALL API_bExplorerAccepte(TvCallContext* ctx);
-int TVSTD_CALL API_bExplorerRecupere(TvCallContext* ctx);
-int TVSTD_CALL API_bCurseurCaptureEve(TvCallContext* ctx);
-int TVSTD_CALL API_bListePolice(TvCallContext* ctx);
-int TVSTD_CALL API_bReseauDonneUtilisateur(TvCallContext* ctx);
-int TVSTD_CALL DIVERS_bDisqueValide(TvCallContext* ctx);
-int TVSTD_CALL DIVERS_bCalcCrc16(TvCallContext* ctx);
-int TVSTD_CALL COMP_bfCompacte(TvCallContext* ctx);
-int TVSTD_CALL COMP_bfDecompacte(TvCallContext* ctx);
-int TVSTD_CALL COMP_bfCompare(TvCallContext* ctx);
-int TVSTD_CALL COMP_bfTailleDecompacte(TvCallContext* ctx);
-int TVSTD_CALL API_bCopieImage(TvCallContext* ctx);
-int TVSTD_CALL API_bPixelCouleur(TvCallContext* ctx);
-int TVSTD_CALL API_bAscenseurAffiche(TvCallContext* ctx);
-int TVSTD_CALL API_bSysRecupereDC(TvCallContext* ctx);
-int TVSTD_CALL API_bSysLibereDC(TvCallContext* ctx);
-int TVSTD_CALL DESSIN_bgLien(TvCallContext* ctx);
-int TVSTD_CALL DESSIN_bgFond(TvCallContext* ctx);
-int TVSTD_CALL DESSIN_bgStylo(TvCallContext* ctx);
-int TVSTD_CALL DESSIN_bgRectangle(TvCallContext* ctx);
-int TVSTD_CALL DESSIN_bgCercle(TvCallContext* ctx);
-int TVSTD_CALL DESSIN_bgLigne(TvCallContext* ctx);
-int TVSTD_CALL DESSIN_bgImage(TvCallContext* ctx);
-int TVSTD_CALL DESSIN_bgCoord(TvCallContext* ctx);
-int TVSTD_CALL DESSIN_bgCadrage(TvCallContext* ctx);
-int TVSTD_CALL DESSIN_bgARecuperer(TvCallContext* ctx);
-int TVSTD_CALL DESSIN_bRVB(TvCallContext* ctx);
-int TVSTD_CALL COMP_bfTailleCompacte(TvCallContext* ctx);
-int TVSTD_CALL COMP_bfStopCompacte(TvCallContext* ctx);
-int TVSTD_CALL XLS_bxlsOuvre(TvCallContext* ctx);
-int TVSTD_CALL XLS_bxlsFerme(TvCallContext* ctx);
-int TVSTD_CALL XLS_bxlsVersion(TvCallContext* ctx);
-int TVSTD_CALL XLS_bxlsNombreColonnes(TvCallContext* ctx);
-int TVSTD_CALL XLS_bxlsNombreLignes(TvCallContext* ctx);
-int TVSTD_CALL XLS_bxlsTypeColonne(TvCallContext* ctx);
-int TVSTD_CALL XLS_bxlsTitreColonne(TvCallContext* ctx);
-int TVSTD_CALL XLS_bxlsDonnee(TvCallContext* ctx);
-int TVSTD_CALL XLS_bxlsErreur(TvCallContext* ctx);
-int TVSTD_CALL DIVERS_bTailleDisque(TvCallContext* ctx);
-int TVSTD_CALL DIVERS_bExtraitChemin(TvCallContext* ctx);
-int TVSTD_CALL DIVERS_bCheminCourt(TvCallContext* ctx);
-int TVSTD_CALL EURO_bTauxDeChange(TvCallContext* ctx);
-int TVSTD_CALL EURO_bVersEuro(TvCallContext* ctx);
-int TVSTD_CALL EURO_bVersDevise(TvCallContext* ctx);
-int TVSTD_CALL EURO_bChangeDevise(TvCallContext* ctx);
-int TVSTD_CALL EURO_bDeviseMemoire(TvCallContext* ctx);
-int TVSTD_CALL EURO_bDeviseAffichage(TvCallContext* ctx);
-int TVSTD_CALL EURO_bNomDevise(TvCallContext* ctx);
-int TVSTD_CALL EURO_bInitDevise(TvCallContext* ctx);
-int TVSTD_CALL DIVERS_bInstalleIcone(TvCallContext* ctx);
-int TVSTD_CALL DIVERS_bExecuteFichier(TvCallContext* ctx);
-int TVSTD_CALL EURO_bDifferenceArrondi(TvCallContext* ctx);
-int TVSTD_CALL DIVERS_bCreeRaccourci(TvCallContext* ctx);
-int TVSTD_CALL ZIP_bzipCree(TvCallContext* ctx);
-int TVSTD_CALL ZIP_bzipOuvre(TvCallContext* ctx);
-int TVSTD_CALL ZIP_bzipFerme(TvCallContext* ctx);
-int TVSTD_CALL ZIP_bzipAjouteFichier(TvCallContext* ctx);
-int TVSTD_CALL ZIP_bzipAjouteRepertoire(TvCallContext* ctx);
-int TVSTD_CALL ZIP_bzipExtraitFichier(TvCallContext* ctx);
-int TVSTD_CALL ZIP_bzipExtraitTout(TvCallContext* ctx);
-int TVSTD_CALL ZIP_bzipSupprimeFichier(TvCallContext* ctx);
-int TVSTD_CALL ZIP_bzipSupprimeTout(TvCallContext* ctx);
-int TVSTD_CALL ZIP_bzipDecoupe(TvCallContext* ctx);
-int TVSTD_CALL ZIP_bzipRegroupe(TvCallContext* ctx);
-int TVSTD_CALL ZIP_bzipNbPartie(TvCallContext* ctx);
-int TVSTD_CALL ZIP_bzipNbPartieNecessaire(TvCallContext* ctx);
-int TVSTD_CALL ZIP_bzipNbFichier(TvCallContext* ctx);
-int TVSTD_CALL ZIP_bzipInfoFichier(TvCallContext* ctx);
-int TVSTD_CALL ZIP_bzipListeFichier(TvCallContext* ctx);
-int TVSTD_CALL ZIP_bzipChercheFichier(TvCallContext* ctx);
-int TVSTD_CALL ZIP_bzipExtraitChemin(TvCallContext* ctx);
-int TVSTD_CALL ZIP_bzipTailleFichier(TvCallContext* ctx);
-int TVSTD_CALL ZIP_bzipTaille(TvCallContext* ctx);
-int TVSTD_CALL ZIP_bzipEstMulti(TvCallContext* ctx);
-int TVSTD_CALL ZIP_bzipMsgErreur(TvCallContext* ctx);
-int TVSTD_CALL ZIP_bzipFichierErreur(TvCallContext* ctx);
-int TVSTD_CALL NUM_bEstPair(TvCallContext* ctx);
-int TVSTD_CALL NUM_bEstImpair(TvCallContext* ctx);
-int TVSTD_CALL FIC_bfRepTemp(TvCallContext* ctx);
-int TVSTD_CALL FIC_bfFicTemp(TvCallContext* ctx);
-int TVSTD_CALL SYS_bSysVersionWindows(TvCallContext* ctx);
-int TVSTD_CALL DATE_bDateDifference(TvCallContext* ctx);
-int TVSTD_CALL DATE_bHeureDifference(TvCallContext* ctx);
-int TVSTD_CALL DATE_bDateHeureDifference(TvCallContext* ctx);
-int TVSTD_CALL DATE_bChaineVersDate(TvCallContext* ctx);
-int TVSTD_CALL TCH_bEnvoieTouche(TvCallContext* ctx);
-int TVSTD_CALL ZIP_bzipChangeChemin(TvCallContext* ctx);
-int TVSTD_CALL CRYPT_bfCrypte(TvCallContext* ctx);
-int TVSTD_CALL CRYPT_bfDecrypte(TvCallContext* ctx);
-int TVSTD_CALL CRYPT_bCrypte(TvCallContext* ctx);
-int TVSTD_CALL CRYPT_bDecrypte(TvCallContext* ctx);
-int TVSTD_CALL CRYPT_bCrypteMsgErreur(TvCallContext* ctx);
-int TVSTD_CALL REG_bRegistreExiste(TvCallContext* ctx);
+#include "frame/routines.def"
 }
+#undef ROUTINE
+
+namespace tvstd::routine_list {
+
+// Overloads of each routine, by symbol: routine_list::DATE_bDateSys is 2.
+#define SIG(...) +1
+#define WIDE(...) +1
+#define ROUTINE(symbol, fr, en, overloads) inline constexpr int symbol = 0 overloads;
+#include "frame/routines.def"
+#undef ROUTINE
+
+// Position of each routine in the table.
+#define ROUTINE(symbol, fr, en, overloads) k_##symbol,
+enum Index : int {
+#include "frame/routines.def"
+  kCount
+};
+#undef ROUTINE
+#undef SIG
+#undef WIDE
+#undef EXPORT
+#undef EXPORT_POSIX
+
+}  // namespace tvstd::routine_list
