@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "frame/context.h"
-#include "frame/routines.h"
+#include "frame/routine.h"
 #include "registry/registry.h"
 
 using namespace tvstd;
@@ -26,12 +26,9 @@ int SetRead(TvCallContext* ctx, const ValueRead& v, int successArg) {
 
 }  // namespace
 
-extern "C" {
-
 // RegistreLit / RegistryQueryValue
-int TVSTD_CALL REG_bRegistreLit(TvCallContext* ctx) {
+TVSTD_ROUTINE(REG_bRegistreLit) {
   const int o = CtxOverload(ctx);
-  if (o < 0 || o > 3) return 0;
   Store& store = DefaultStore();
   const char* path = CtxArgString(ctx, 1);
   const ValueRead v = o < 2 ? ReadValue(store, path, CtxArgString(ctx, 2))
@@ -40,9 +37,8 @@ int TVSTD_CALL REG_bRegistreLit(TvCallContext* ctx) {
 }
 
 // RegistreEcrit / RegistrySetValue
-int TVSTD_CALL REG_bRegistreEcrit(TvCallContext* ctx) {
+TVSTD_ROUTINE(REG_bRegistreEcrit) {
   const int o = CtxOverload(ctx);
-  if (o < 0 || o > 9) return 0;
   const int k = o % 5;
   const char* path = CtxArgString(ctx, 1);
   const uint8_t* data = static_cast<const uint8_t*>(CtxArgPtr(ctx, 3));
@@ -76,34 +72,29 @@ int TVSTD_CALL REG_bRegistreEcrit(TvCallContext* ctx) {
 }
 
 // RegistrePremièreSousClé / RegistryFirstSubKey
-int TVSTD_CALL REG_bRegistrePremiereSousCle(TvCallContext* ctx) {
+TVSTD_ROUTINE(REG_bRegistrePremiereSousCle) {
   const int o = CtxOverload(ctx);
-  if (o < 0 || o > 1) return 0;
   return CtxSetString(ctx, FirstSubKey(DefaultStore(), o == 0 ? "" : CtxArgString(ctx, 1)));
 }
 
 // RegistreCléSuivante / RegistryNextKey
-int TVSTD_CALL REG_bRegistreCleSuivante(TvCallContext* ctx) {
-  if (CtxOverload(ctx) != 0) return 0;
+TVSTD_ROUTINE(REG_bRegistreCleSuivante) {
   return CtxSetString(ctx, NextKey(DefaultStore(), CtxArgString(ctx, 1)));
 }
 
 // RegistreSupprimeClé / RegistryDeleteKey
-int TVSTD_CALL REG_bRegistreSupprimeCle(TvCallContext* ctx) {
-  if (CtxOverload(ctx) != 0) return 0;
+TVSTD_ROUTINE(REG_bRegistreSupprimeCle) {
   return CtxSetBool(ctx, DeleteKeyTree(DefaultStore(), CtxArgString(ctx, 1)) ? 1 : 0);
 }
 
 // RegistreCréeClé / RegistryCreateKey
-int TVSTD_CALL REG_bRegistreCreeCle(TvCallContext* ctx) {
-  if (CtxOverload(ctx) != 0) return 0;
+TVSTD_ROUTINE(REG_bRegistreCreeCle) {
   return CtxSetBool(ctx, CreateKey(DefaultStore(), CtxArgString(ctx, 1)) ? 1 : 0);
 }
 
 // RegistreExiste / RegistryExist
-int TVSTD_CALL REG_bRegistreExiste(TvCallContext* ctx) {
+TVSTD_ROUTINE(REG_bRegistreExiste) {
   const int o = CtxOverload(ctx);
-  if (o < 0 || o > 2) return 0;
   Store& store = DefaultStore();
   const char* path = CtxArgString(ctx, 1);
   bool ok = false;
@@ -112,5 +103,3 @@ int TVSTD_CALL REG_bRegistreExiste(TvCallContext* ctx) {
   if (o == 2) ok = ValueExistsAt(store, path, static_cast<uint32_t>(CtxArgInt(ctx, 2)));
   return CtxSetBool(ctx, ok ? 1 : 0);
 }
-
-}  // extern "C"

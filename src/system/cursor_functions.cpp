@@ -1,17 +1,13 @@
 // Exported routines of the mouse cursors, and the cursor window procedure.
 #include "frame/context.h"
 #include "frame/exports.h"
-#include "frame/routines.h"
+#include "frame/routine.h"
 #include "system/cursors.h"
 #include "system/services.h"
 
 using namespace tvstd;
 
 namespace {
-
-bool HasOverload(const TvCallContext* ctx, int count) {
-  return CtxOverload(ctx) >= 0 && CtxOverload(ctx) < count;
-}
 
 // Cursor handles travel in 32-bit integers.
 tv_addr_t IntHandle(const TvCallContext* ctx, int i) {
@@ -24,11 +20,8 @@ int SetHandleLong(TvCallContext* ctx, tv_addr_t h) {
 
 }  // namespace
 
-extern "C" {
-
 // CurseurPos / CursorPos
-int TVSTD_CALL CURS_bCurseurPos(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 3)) return 0;
+TVSTD_ROUTINE(CURS_bCurseurPos) {
   int mode = CtxOverload(ctx) >= 1 ? CtxArgInt(ctx, 1) : 0;
   bool move = CtxOverload(ctx) == 2;
   int32_t x = move ? CtxArgInt(ctx, 2) : 0;
@@ -37,29 +30,24 @@ int TVSTD_CALL CURS_bCurseurPos(TvCallContext* ctx) {
 }
 
 // CurseurCharge / CursorLoad
-int TVSTD_CALL CURS_bCurseurCharge(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 2)) return 0;
+TVSTD_ROUTINE(CURS_bCurseurCharge) {
   TvInstanceRecord* inst = CtxInstance(ctx);
   if (!inst) return 0;
-  return CtxGuarded([&] {
-    tv_addr_t cursor = CtxOverload(ctx) == 0
-                           ? cursors::LoadStandard(inst, CtxArgInt(ctx, 1))
-                           : cursors::LoadFile(inst, CtxArgString(ctx, 1), CtxStringModule(ctx));
-    return SetHandleLong(ctx, cursor);
-  });
+  tv_addr_t cursor = CtxOverload(ctx) == 0
+                         ? cursors::LoadStandard(inst, CtxArgInt(ctx, 1))
+                         : cursors::LoadFile(inst, CtxArgString(ctx, 1), CtxStringModule(ctx));
+  return SetHandleLong(ctx, cursor);
 }
 
 // CurseurDecharge / CursorUnload
-int TVSTD_CALL CURS_bCurseurLibere(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
+TVSTD_ROUTINE(CURS_bCurseurLibere) {
   TvInstanceRecord* inst = CtxInstance(ctx);
   if (!inst) return 0;
   return CtxSetBool(ctx, cursors::Unload(inst, IntHandle(ctx, 1)) ? 1 : 0);
 }
 
 // CurseurModifie / CursorModify
-int TVSTD_CALL CURS_bCurseurChange(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 2)) return 0;
+TVSTD_ROUTINE(CURS_bCurseurChange) {
   TvInstanceRecord* inst = CtxInstance(ctx);
   if (!inst) return 0;
   tv_addr_t cursor = IntHandle(ctx, 1);
@@ -67,14 +55,11 @@ int TVSTD_CALL CURS_bCurseurChange(TvCallContext* ctx) {
     sys::SetCursor(cursor);
     return CtxSetLong(ctx, 1);
   }
-  // Attaching the block to the window may allocate.
-  return CtxGuarded(
-      [&] { return SetHandleLong(ctx, cursors::GiveWindow(inst, cursor, CtxArgHandle(ctx, 2))); });
+  return SetHandleLong(ctx, cursors::GiveWindow(inst, cursor, CtxArgHandle(ctx, 2)));
 }
 
 // CurseurEnCours / CursorInUse
-int TVSTD_CALL CURS_bCurseurIdentifiant(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 2)) return 0;
+TVSTD_ROUTINE(CURS_bCurseurIdentifiant) {
   TvInstanceRecord* inst = CtxInstance(ctx);
   if (!inst) return 0;
   DeskWnd window = CtxOverload(ctx) == 1 ? CtxArgHandle(ctx, 1) : 0;
@@ -82,22 +67,25 @@ int TVSTD_CALL CURS_bCurseurIdentifiant(TvCallContext* ctx) {
 }
 
 // The procedure of a window given its own cursor: it shows that cursor and
-// hands everything else to the procedure it replaced.
+// hands everything else to the procedure it replaced. The system calls it, so
+// nothing may escape it: a message whose handling throws answers 0.
 TvLResult TVSTD_CALL lWndProc(tv_addr_t window, uint32_t message, TvWParam w, TvLParam l) {
-  auto* block =
-      reinterpret_cast<cursors::WindowBlock*>(DeskGetProp(window, cursors::kInfoProperty));
-  if (!block) return DeskDefWindowProc(window, message, w, l);
-  DeskWndProc former = block->former;
-  if (message == kWmDestroy) {
-    DeskSetWindowProc(window, former);
-    DeskRemoveProp(window, cursors::kInfoProperty);
+  try {
+    auto* block =
+        reinterpret_cast<cursors::WindowBlock*>(DeskGetProp(window, cursors::kInfoProperty));
+    if (!block) return DeskDefWindowProc(window, message, w, l);
+    DeskWndProc former = block->former;
+    if (message == kWmDestroy) {
+      DeskSetWindowProc(window, former);
+      DeskRemoveProp(window, cursors::kInfoProperty);
+      return DeskCallWindowProc(former, window, message, w, l);
+    }
+    if (message == kWmSetCursor) {
+      sys::SetCursor(block->cursor);
+      return 0;
+    }
     return DeskCallWindowProc(former, window, message, w, l);
-  }
-  if (message == kWmSetCursor) {
-    sys::SetCursor(block->cursor);
+  } catch (...) {
     return 0;
   }
-  return DeskCallWindowProc(former, window, message, w, l);
 }
-
-}  // extern "C"

@@ -1,4 +1,5 @@
-// Exported routines of the system and window functions.
+// Exported routines of the system and window functions, and the font
+// enumeration callback that gathers the font list.
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -7,8 +8,9 @@
 
 #include "frame/context.h"
 #include "frame/exports.h"
+#include "frame/message_ids.h"
 #include "frame/messages.h"
-#include "frame/routines.h"
+#include "frame/routine.h"
 #include "system/desktop.h"
 #include "system/services.h"
 #include "system/window_services.h"
@@ -17,15 +19,8 @@ using namespace tvstd;
 
 namespace {
 
-constexpr int kMsgNegative = 79;
-constexpr int kMsgFileNumberTooHigh = 86;
-constexpr int kMsgInvalidWindow = 87;
 // Text results are built in a buffer of this many characters, NUL included.
 constexpr size_t kTextBuffer = 255;
-
-bool HasOverload(const TvCallContext* ctx, int count) {
-  return CtxOverload(ctx) >= 0 && CtxOverload(ctx) < count;
-}
 
 // Window arguments declared as integers carry the handle's 32 bits.
 DeskWnd IntWindow(const TvCallContext* ctx, int i) {
@@ -40,82 +35,63 @@ int SetWindow(TvCallContext* ctx, DeskWnd w) { return CtxSetHandle(ctx, w); }
 
 }  // namespace
 
-extern "C" {
-
 // SysXRes / SysXRes
-int TVSTD_CALL API_bSysXRes(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
+TVSTD_ROUTINE(API_bSysXRes) {
   return CtxSetShort(ctx, static_cast<int16_t>(sys::GetMetric(sys::kSmCxScreen)));
 }
 
 // SysYRes / SysYRes
-int TVSTD_CALL API_bSysYRes(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
+TVSTD_ROUTINE(API_bSysYRes) {
   return CtxSetShort(ctx, static_cast<int16_t>(sys::GetMetric(sys::kSmCyScreen)));
 }
 
 // SysMetrique / SysMetric
-int TVSTD_CALL API_bSysMetrics(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
+TVSTD_ROUTINE(API_bSysMetrics) {
   int index = winsvc::MetricIndex(CtxArgInt(ctx, 1));
   if (index < 0) return 0;
   return CtxSetShort(ctx, static_cast<int16_t>(sys::GetMetric(index)));
 }
 
 // SysCouleurRes / SysColorRes
-int TVSTD_CALL API_bSysNbCouleur(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
+TVSTD_ROUTINE(API_bSysNbCouleur) {
   return CtxSetLong(ctx, winsvc::ColourCount(sys::ScreenColourBits()));
 }
 
 // SysInstance / SysInstance
-int TVSTD_CALL API_bModuleHandle(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 2)) return 0;
-  return CtxGuarded([&] {
-    if (CtxOverload(ctx) == 0) {
-      TvInstanceRecord* inst = CtxInstance(ctx);
-      return CtxSetHandle(ctx, inst ? inst->hostInstance : 0);
-    }
-    return CtxSetHandle(ctx, sys::ModuleHandle(CtxArgString(ctx, 1)));
-  });
+TVSTD_ROUTINE(API_bModuleHandle) {
+  if (CtxOverload(ctx) == 0) {
+    TvInstanceRecord* inst = CtxInstance(ctx);
+    return CtxSetHandle(ctx, inst ? inst->hostInstance : 0);
+  }
+  return CtxSetHandle(ctx, sys::ModuleHandle(CtxArgString(ctx, 1)));
 }
 
 // ExeLancé / ExeRunning
-int TVSTD_CALL API_bModuleUsage(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 2)) return 0;
-  return CtxGuarded([&] {
-    std::string name = CtxOverload(ctx) == 0 ? sys::HostProgramPath() : CtxArgString(ctx, 1);
-    std::vector<sys::ProcessEntry> snapshot;
-    bool running = sys::ProcessSnapshot(&snapshot) && winsvc::ProgramRunning(name, snapshot);
-    return CtxSetShort(ctx, running ? 1 : 0);
-  });
+TVSTD_ROUTINE(API_bModuleUsage) {
+  std::string name = CtxOverload(ctx) == 0 ? sys::HostProgramPath() : CtxArgString(ctx, 1);
+  std::vector<sys::ProcessEntry> snapshot;
+  bool running = sys::ProcessSnapshot(&snapshot) && winsvc::ProgramRunning(name, snapshot);
+  return CtxSetShort(ctx, running ? 1 : 0);
 }
 
 // SysNomExe / SysNameExe
-int TVSTD_CALL API_bModuleNom(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
-  return CtxGuarded([&] {
-    tv_addr_t module = static_cast<uint32_t>(CtxArgInt(ctx, 1));
-    return SetText(ctx, module ? sys::ModuleFileName(module) : std::string{});
-  });
+TVSTD_ROUTINE(API_bModuleNom) {
+  tv_addr_t module = static_cast<uint32_t>(CtxArgInt(ctx, 1));
+  return SetText(ctx, module ? sys::ModuleFileName(module) : std::string{});
 }
 
 // SysFenTitre / SysWinTitle
-int TVSTD_CALL API_bFenTitre(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 2)) return 0;
-  return CtxGuarded([&] {
-    DeskWnd w = DeskGetActiveWindow();
-    if (CtxOverload(ctx) == 1) {
-      w = IntWindow(ctx, 1);
-      if (!DeskIsWindow(w)) return ReportError(ctx, kMsgInvalidWindow);
-    }
-    return SetText(ctx, w ? DeskGetWindowText(w) : std::string{});
-  });
+TVSTD_ROUTINE(API_bFenTitre) {
+  DeskWnd w = DeskGetActiveWindow();
+  if (CtxOverload(ctx) == 1) {
+    w = IntWindow(ctx, 1);
+    if (!DeskIsWindow(w)) return ReportError(ctx, msg::kInvalidWindow);
+  }
+  return SetText(ctx, w ? DeskGetWindowText(w) : std::string{});
 }
 
 // SysCouleur / SysColor
-int TVSTD_CALL API_bSysCouleur(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 2)) return 0;
+TVSTD_ROUTINE(API_bSysCouleur) {
   int index = CtxArgInt(ctx, 1);
   if (CtxOverload(ctx) == 0) return CtxSetLong(ctx, static_cast<int32_t>(sys::GetSysColour(index)));
   bool ok = sys::SetSysColour(index, static_cast<uint32_t>(CtxArgInt(ctx, 2)));
@@ -123,297 +99,230 @@ int TVSTD_CALL API_bSysCouleur(TvCallContext* ctx) {
 }
 
 // SysRep / SysDir
-int TVSTD_CALL API_bWinRep(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 2)) return 0;
-  return CtxGuarded([&] {
-    bool system = CtxOverload(ctx) == 1 && CtxArgInt(ctx, 1) == 0;
-    return SetText(ctx, system ? sys::SystemDirectory() : sys::WindowsDirectory());
-  });
+TVSTD_ROUTINE(API_bWinRep) {
+  bool system = CtxOverload(ctx) == 1 && CtxArgInt(ctx, 1) == 0;
+  return SetText(ctx, system ? sys::SystemDirectory() : sys::WindowsDirectory());
 }
 
 // TermineApp / TerminateApp
-int TVSTD_CALL API_bTermineApp(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
-  return CtxGuarded(
-      [&] { return CtxSetBool(ctx, winsvc::TerminateProgram(CtxArgString(ctx, 1)) ? 1 : 0); });
+TVSTD_ROUTINE(API_bTermineApp) {
+  return CtxSetBool(ctx, winsvc::TerminateProgram(CtxArgString(ctx, 1)) ? 1 : 0);
 }
 
 // ToucheEnfoncé / KeyPress
-int TVSTD_CALL API_bEtatTouche(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 2)) return 0;
+TVSTD_ROUTINE(API_bEtatTouche) {
   bool queued = CtxOverload(ctx) == 0 || CtxArgInt(ctx, 2) != 0;
   int16_t state = sys::KeyState(CtxArgInt(ctx, 1), queued);
   return CtxSetBool(ctx, (static_cast<uint16_t>(state) & 0x8000) ? 1 : 0);
 }
 
 // SysFenHandle / SysWinHandle
-int TVSTD_CALL API_bFenTrouve(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
-  return CtxGuarded([&] { return SetWindow(ctx, DeskFindWindow(nullptr, CtxArgString(ctx, 1))); });
+TVSTD_ROUTINE(API_bFenTrouve) {
+  return SetWindow(ctx, DeskFindWindow(nullptr, CtxArgString(ctx, 1)));
 }
 
 // SysDonneFocus / SysSetFocus
-int TVSTD_CALL API_bDonneFocus(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 2)) return 0;
-  return CtxGuarded([&] {
-    DeskWnd w = IntWindow(ctx, 1);
-    if (!DeskIsWindow(w)) return ReportError(ctx, kMsgInvalidWindow);
-    if (CtxOverload(ctx) == 1 && CtxArgInt(ctx, 2) != 0) {
-      TvLResult r = DeskSendMessage(DeskGetActiveWindow(), kWmMdiActivate, w, 0);
-      return CtxSetHandle(ctx, static_cast<tv_addr_t>(r));
-    }
-    return SetWindow(ctx, DeskSetFocus(w));
-  });
+TVSTD_ROUTINE(API_bDonneFocus) {
+  DeskWnd w = IntWindow(ctx, 1);
+  if (!DeskIsWindow(w)) return ReportError(ctx, msg::kInvalidWindow);
+  if (CtxOverload(ctx) == 1 && CtxArgInt(ctx, 2) != 0) {
+    TvLResult r = DeskSendMessage(DeskGetActiveWindow(), kWmMdiActivate, w, 0);
+    return CtxSetHandle(ctx, static_cast<tv_addr_t>(r));
+  }
+  return SetWindow(ctx, DeskSetFocus(w));
 }
 
 // SysFenActive / SysWinActive
-int TVSTD_CALL API_bFenActive(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 2)) return 0;
-  return CtxGuarded([&] {
-    if (CtxOverload(ctx) == 0) return SetWindow(ctx, DeskGetActiveWindow());
-    DeskWnd w = IntWindow(ctx, 1);
-    if (!DeskIsWindow(w)) return ReportError(ctx, kMsgInvalidWindow);
-    return SetWindow(ctx, DeskSetActiveWindow(w));
-  });
+TVSTD_ROUTINE(API_bFenActive) {
+  if (CtxOverload(ctx) == 0) return SetWindow(ctx, DeskGetActiveWindow());
+  DeskWnd w = IntWindow(ctx, 1);
+  if (!DeskIsWindow(w)) return ReportError(ctx, msg::kInvalidWindow);
+  return SetWindow(ctx, DeskSetActiveWindow(w));
 }
 
 // SysFenAffiche / SysWinShow
-int TVSTD_CALL API_bFenAffiche(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 2)) return 0;
-  return CtxGuarded([&] {
-    DeskWnd w = IntWindow(ctx, 1);
-    if (!DeskIsWindow(w)) return ReportError(ctx, kMsgInvalidWindow);
-    int code = CtxOverload(ctx) == 1 ? CtxArgInt(ctx, 2) : kSwShowNormal;
-    return CtxSetBool(ctx, DeskShowWindow(w, code) ? 1 : 0);
-  });
+TVSTD_ROUTINE(API_bFenAffiche) {
+  DeskWnd w = IntWindow(ctx, 1);
+  if (!DeskIsWindow(w)) return ReportError(ctx, msg::kInvalidWindow);
+  int code = CtxOverload(ctx) == 1 ? CtxArgInt(ctx, 2) : kSwShowNormal;
+  return CtxSetBool(ctx, DeskShowWindow(w, code) ? 1 : 0);
 }
 
 // SysIconisé / SysIconize
-int TVSTD_CALL API_bEstIconise(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
-  return CtxGuarded([&] {
-    DeskWnd w = IntWindow(ctx, 1);
-    if (!DeskIsWindow(w)) return ReportError(ctx, kMsgInvalidWindow);
-    return CtxSetBool(ctx, DeskIsIconic(w) ? 1 : 0);
-  });
+TVSTD_ROUTINE(API_bEstIconise) {
+  DeskWnd w = IntWindow(ctx, 1);
+  if (!DeskIsWindow(w)) return ReportError(ctx, msg::kInvalidWindow);
+  return CtxSetBool(ctx, DeskIsIconic(w) ? 1 : 0);
 }
 
 // SysHandleValide / SysValidHandle
-int TVSTD_CALL API_bEstFenetre(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
-  return CtxGuarded([&] { return CtxSetBool(ctx, DeskIsWindow(IntWindow(ctx, 1)) ? 1 : 0); });
-}
+TVSTD_ROUTINE(API_bEstFenetre) { return CtxSetBool(ctx, DeskIsWindow(IntWindow(ctx, 1)) ? 1 : 0); }
 
 // SelectCouleur / SelectColor
-int TVSTD_CALL API_bSelectCouleur(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 3)) return 0;
-  return CtxGuarded([&] {
-    void* colourSlot = CtxArgPtr(ctx, 1);
-    uint32_t colour = static_cast<uint32_t>(CtxArgInt(ctx, 1));
-    int options = CtxOverload(ctx) >= 1 ? CtxArgInt(ctx, 2) : 1;
-    // Use the initial colour, open fully, prevent full opening, show help.
-    uint32_t flags = static_cast<uint32_t>(options) & 0x0F;
-    uint32_t greys[16];
-    for (uint32_t i = 0; i < 16; ++i) {
-      uint32_t level = (16 * i) & 0xFF;
-      greys[i] = level | (level << 8) | (level << 16);
-    }
-    uint32_t* custom = greys;
-    // The custom colours come as an address in a 32-bit integer, which can
-    // only name memory where addresses are 32 bits wide.
-    if constexpr (sizeof(void*) == 4) {
-      if (CtxOverload(ctx) == 2 && CtxArgInt(ctx, 3) != 0)
-        custom = reinterpret_cast<uint32_t*>(static_cast<uintptr_t>(CtxArgInt(ctx, 3)));
-    }
-    bool chosen = sys::ChooseColour(DeskGetActiveWindow(), &colour, flags, custom);
-    if (chosen && colourSlot) {
-      std::memcpy(colourSlot, &colour, sizeof colour);
-      CtxMarkOutput(ctx, 1);
-    }
-    return CtxSetBool(ctx, chosen ? 1 : 0);
-  });
+TVSTD_ROUTINE(API_bSelectCouleur) {
+  void* colourSlot = CtxArgPtr(ctx, 1);
+  uint32_t colour = static_cast<uint32_t>(CtxArgInt(ctx, 1));
+  int options = CtxOverload(ctx) >= 1 ? CtxArgInt(ctx, 2) : 1;
+  // Use the initial colour, open fully, prevent full opening, show help.
+  uint32_t flags = static_cast<uint32_t>(options) & 0x0F;
+  uint32_t greys[16];
+  for (uint32_t i = 0; i < 16; ++i) {
+    uint32_t level = (16 * i) & 0xFF;
+    greys[i] = level | (level << 8) | (level << 16);
+  }
+  uint32_t* custom = greys;
+  // The custom colours come as an address in a 32-bit integer, which can
+  // only name memory where addresses are 32 bits wide.
+  if constexpr (sizeof(void*) == 4) {
+    if (CtxOverload(ctx) == 2 && CtxArgInt(ctx, 3) != 0)
+      custom = reinterpret_cast<uint32_t*>(static_cast<uintptr_t>(CtxArgInt(ctx, 3)));
+  }
+  bool chosen = sys::ChooseColour(DeskGetActiveWindow(), &colour, flags, custom);
+  if (chosen && colourSlot) {
+    std::memcpy(colourSlot, &colour, sizeof colour);
+    CtxMarkOutput(ctx, 1);
+  }
+  return CtxSetBool(ctx, chosen ? 1 : 0);
 }
 
 // ReseauConnecte / NetworkConnect
-int TVSTD_CALL API_bReseauConnexion(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 2)) return 0;
+TVSTD_ROUTINE(API_bReseauConnexion) {
   const char* password = CtxOverload(ctx) == 1 ? CtxArgString(ctx, 3) : "";
   uint32_t e = sys::NetConnect(CtxArgString(ctx, 1), CtxArgString(ctx, 2), password);
   return CtxSetLong(ctx, winsvc::MapNetworkCode(e));
 }
 
 // ReseauDéconnecte / NetworkDisconnect
-int TVSTD_CALL API_bReseauDeconnexion(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
-  return CtxGuarded([&] {
-    std::string name(CtxArgBytes(ctx, 1));
-    name = name.substr(0, name.find('\0'));
-    return CtxSetLong(ctx, winsvc::MapNetworkCode(sys::NetDisconnect(name.c_str())));
-  });
+TVSTD_ROUTINE(API_bReseauDeconnexion) {
+  std::string name(CtxArgBytes(ctx, 1));
+  name = name.substr(0, name.find('\0'));
+  return CtxSetLong(ctx, winsvc::MapNetworkCode(sys::NetDisconnect(name.c_str())));
 }
 
 // ReseauNomRep / NetworkDirName
-int TVSTD_CALL API_bReseauNomRep(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
-  return CtxGuarded([&] {
-    std::string remote;
-    if (!sys::NetRemoteName(CtxArgString(ctx, 1), &remote)) remote.clear();
-    if (!remote.empty() && remote.back() == '\\') remote.pop_back();
-    return SetText(ctx, remote);
-  });
+TVSTD_ROUTINE(API_bReseauNomRep) {
+  std::string remote;
+  if (!sys::NetRemoteName(CtxArgString(ctx, 1), &remote)) remote.clear();
+  if (!remote.empty() && remote.back() == '\\') remote.pop_back();
+  return SetText(ctx, remote);
 }
 
 // TexteLargeur / TextWidth
-int TVSTD_CALL API_bLargeurTexte(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
-  return CtxGuarded([&] {
-    return CtxSetLong(ctx, winsvc::TextWidth(CtxArgHandle(ctx, 1), CtxArgString(ctx, 2)));
-  });
+TVSTD_ROUTINE(API_bLargeurTexte) {
+  return CtxSetLong(ctx, winsvc::TextWidth(CtxArgHandle(ctx, 1), CtxArgString(ctx, 2)));
 }
 
 // TexteHauteur / TextHeight
-int TVSTD_CALL API_bHauteurTexte(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
-  return CtxGuarded([&] {
-    return CtxSetLong(ctx, winsvc::TextHeight(CtxArgHandle(ctx, 1), CtxArgString(ctx, 2)));
-  });
+TVSTD_ROUTINE(API_bHauteurTexte) {
+  return CtxSetLong(ctx, winsvc::TextHeight(CtxArgHandle(ctx, 1), CtxArgString(ctx, 2)));
 }
 
 // SysModeErreur / SysErrorMode
-int TVSTD_CALL API_bModeErreur(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
+TVSTD_ROUTINE(API_bModeErreur) {
   uint32_t old = sys::SetErrorMode(static_cast<uint32_t>(CtxArgInt(ctx, 1)));
   return CtxSetLong(ctx, static_cast<int32_t>(old));
 }
 
 // SysRecupereMenu / SysGetMenu
-int TVSTD_CALL API_bDonneMenu(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 2)) return 0;
-  return CtxGuarded([&] {
-    DeskWnd w = DeskGetActiveWindow();
-    if (CtxOverload(ctx) == 1) {
-      w = IntWindow(ctx, 1);
-      if (!DeskIsWindow(w)) return ReportError(ctx, kMsgInvalidWindow);
-    }
-    return CtxSetHandle(ctx, w ? sys::GetWindowMenu(w) : 0);
-  });
+TVSTD_ROUTINE(API_bDonneMenu) {
+  DeskWnd w = DeskGetActiveWindow();
+  if (CtxOverload(ctx) == 1) {
+    w = IntWindow(ctx, 1);
+    if (!DeskIsWindow(w)) return ReportError(ctx, msg::kInvalidWindow);
+  }
+  return CtxSetHandle(ctx, w ? sys::GetWindowMenu(w) : 0);
 }
 
 // SysRecupereSousMenu / SysGetSubMenu
-int TVSTD_CALL API_bDonneSousMenu(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
+TVSTD_ROUTINE(API_bDonneSousMenu) {
   tv_addr_t menu = static_cast<uint32_t>(CtxArgInt(ctx, 1));
   return CtxSetHandle(ctx, sys::GetSubMenu(menu, CtxArgInt(ctx, 2)));
 }
 
 // FenAspectChange / FenAspectChange
-int TVSTD_CALL API_bChangeTypeFen(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 2)) return 0;
-  return CtxGuarded([&] {
-    DeskWnd w = CtxArgHandle(ctx, 1);
-    if (!DeskIsWindow(w)) return ReportError(ctx, kMsgInvalidWindow);
-    bool add = CtxOverload(ctx) == 1 && CtxArgInt(ctx, 3) != 0;
-    return CtxSetBool(ctx, winsvc::ChangeAspect(w, CtxArgInt(ctx, 2), add) ? 1 : 0);
-  });
+TVSTD_ROUTINE(API_bChangeTypeFen) {
+  DeskWnd w = CtxArgHandle(ctx, 1);
+  if (!DeskIsWindow(w)) return ReportError(ctx, msg::kInvalidWindow);
+  bool add = CtxOverload(ctx) == 1 && CtxArgInt(ctx, 3) != 0;
+  return CtxSetBool(ctx, winsvc::ChangeAspect(w, CtxArgInt(ctx, 2), add) ? 1 : 0);
 }
 
 // SysEspace / SysSpace
-int TVSTD_CALL API_bSysEspace(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
+TVSTD_ROUTINE(API_bSysEspace) {
   // A long cannot hold more than 2 GB: larger memories answer the most it can.
   uint64_t bytes = std::min<uint64_t>(sys::PhysicalMemory(), 0x7FFFFFFF);
   return CtxSetLong(ctx, static_cast<int32_t>(bytes));
 }
 
 // ExplorerAccepte / ExplorerAccept
-int TVSTD_CALL API_bExplorerAccepte(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 3)) return 0;
-  return CtxGuarded([&] {
-    bool accept = CtxOverload(ctx) == 0 || CtxArgInt(ctx, 1) != 0;
-    DeskWnd w = DeskGetActiveWindow();
-    if (CtxOverload(ctx) == 2) {
-      w = CtxArgHandle(ctx, 2);
-      if (!DeskIsWindow(w)) return ReportError(ctx, kMsgInvalidWindow);
-    }
-    sys::AcceptFiles(w, accept);
-    return 1;
-  });
+TVSTD_ROUTINE(API_bExplorerAccepte) {
+  bool accept = CtxOverload(ctx) == 0 || CtxArgInt(ctx, 1) != 0;
+  DeskWnd w = DeskGetActiveWindow();
+  if (CtxOverload(ctx) == 2) {
+    w = CtxArgHandle(ctx, 2);
+    if (!DeskIsWindow(w)) return ReportError(ctx, msg::kInvalidWindow);
+  }
+  sys::AcceptFiles(w, accept);
+  return 1;
 }
 
 // ExplorerRecupere / ExporerRetrieve
-int TVSTD_CALL API_bExplorerRecupere(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 2)) return 0;
-  return CtxGuarded([&] {
-    tv_addr_t drop = static_cast<uint32_t>(CtxArgInt(ctx, 1));
-    int count = std::max(0, sys::DropCount(drop));
-    if (CtxOverload(ctx) == 0) return CtxSetShort(ctx, static_cast<int16_t>(count));
-    int n = CtxArgInt(ctx, 2);
-    if (n <= 0) return ReportError(ctx, kMsgNegative);
-    if (n > count) return ReportError(ctx, kMsgFileNumberTooHigh);
-    std::string name;
-    if (!sys::DropFile(drop, n - 1, &name)) name.clear();
-    return SetText(ctx, name, 501);
-  });
+TVSTD_ROUTINE(API_bExplorerRecupere) {
+  tv_addr_t drop = static_cast<uint32_t>(CtxArgInt(ctx, 1));
+  int count = std::max(0, sys::DropCount(drop));
+  if (CtxOverload(ctx) == 0) return CtxSetShort(ctx, static_cast<int16_t>(count));
+  int n = CtxArgInt(ctx, 2);
+  if (n <= 0) return ReportError(ctx, msg::kNegativeParameter);
+  if (n > count) return ReportError(ctx, msg::kFileNumberTooHigh);
+  std::string name;
+  if (!sys::DropFile(drop, n - 1, &name)) name.clear();
+  return SetText(ctx, name, 501);
 }
 
 // CurseurCapture / CursorCapture
-int TVSTD_CALL API_bCurseurCaptureEve(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 3)) return 0;
-  return CtxGuarded([&] {
-    bool capture = CtxOverload(ctx) == 0 || CtxArgInt(ctx, 1) != 0;
-    if (!capture) {
-      DeskReleaseCapture();
-      return CtxSetLong(ctx, 0);
-    }
-    DeskWnd w = DeskGetActiveWindow();
-    if (CtxOverload(ctx) == 2) {
-      w = IntWindow(ctx, 2);
-      if (!DeskIsWindow(w)) return ReportError(ctx, kMsgInvalidWindow);
-    }
-    return CtxSetLong(ctx, static_cast<int32_t>(DeskSetCapture(w)));
-  });
+TVSTD_ROUTINE(API_bCurseurCaptureEve) {
+  bool capture = CtxOverload(ctx) == 0 || CtxArgInt(ctx, 1) != 0;
+  if (!capture) {
+    DeskReleaseCapture();
+    return CtxSetLong(ctx, 0);
+  }
+  DeskWnd w = DeskGetActiveWindow();
+  if (CtxOverload(ctx) == 2) {
+    w = IntWindow(ctx, 2);
+    if (!DeskIsWindow(w)) return ReportError(ctx, msg::kInvalidWindow);
+  }
+  return CtxSetLong(ctx, static_cast<int32_t>(DeskSetCapture(w)));
 }
 
 // PoliceListe / FontList
-int TVSTD_CALL API_bListePolice(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
-  return CtxGuarded([&] { return CtxSetString(ctx, winsvc::FontList()); });
-}
+TVSTD_ROUTINE(API_bListePolice) { return CtxSetString(ctx, winsvc::FontList()); }
 
 // ReseauUtilisateur / NetworkUser
-int TVSTD_CALL API_bReseauDonneUtilisateur(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
-  return CtxGuarded([&] {
-    std::string user = sys::UserName();
-    for (char& c : user) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return SetText(ctx, user);
-  });
+TVSTD_ROUTINE(API_bReseauDonneUtilisateur) {
+  std::string user = sys::UserName();
+  for (char& c : user) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return SetText(ctx, user);
 }
 
 // dCopieImage / dCopyBlt
-int TVSTD_CALL API_bCopieImage(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 18)) return 0;
-  return CtxGuarded([&] {
-    winsvc::CopyImageArgs args;
-    // The second nine overloads take an integer first: the screen is the source.
-    args.screenSource = CtxOverload(ctx) >= 9;
-    if (!args.screenSource) args.source = CtxArgHandle(ctx, 1);
-    args.destination = CtxArgHandle(ctx, 2);
-    for (int i = 3; i <= CtxArgCount(ctx) && i <= 11; ++i) args.extra.push_back(CtxArgInt(ctx, i));
-    return CtxSetBool(ctx, winsvc::CopyImage(args) ? 1 : 0);
-  });
+TVSTD_ROUTINE(API_bCopieImage) {
+  winsvc::CopyImageArgs args;
+  // The second nine overloads take an integer first: the screen is the source.
+  args.screenSource = CtxOverload(ctx) >= 9;
+  if (!args.screenSource) args.source = CtxArgHandle(ctx, 1);
+  args.destination = CtxArgHandle(ctx, 2);
+  for (int i = 3; i <= CtxArgCount(ctx) && i <= 11; ++i) args.extra.push_back(CtxArgInt(ctx, i));
+  return CtxSetBool(ctx, winsvc::CopyImage(args) ? 1 : 0);
 }
 
 // dPixelCouleur / dPixelColor
-int TVSTD_CALL API_bPixelCouleur(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
+TVSTD_ROUTINE(API_bPixelCouleur) {
   uint32_t c = sys::GetPixel(CtxArgHandle(ctx, 1), CtxArgInt(ctx, 2), CtxArgInt(ctx, 3));
   return CtxSetLong(ctx, static_cast<int32_t>(c));
 }
 
 // AscenseurAffiche / ScrollBarShow
-int TVSTD_CALL API_bAscenseurAffiche(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 3)) return 0;
+TVSTD_ROUTINE(API_bAscenseurAffiche) {
   int bar = CtxOverload(ctx) >= 1 ? CtxArgInt(ctx, 2) : 0;
   bool show = CtxOverload(ctx) < 2 || CtxArgInt(ctx, 3) != 0;
   if (bar != 0 && bar != 1 && bar != 3) return 0;
@@ -421,23 +330,19 @@ int TVSTD_CALL API_bAscenseurAffiche(TvCallContext* ctx) {
 }
 
 // SysRecupereDC / SysGetDC
-int TVSTD_CALL API_bSysRecupereDC(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
-  return CtxGuarded([&] {
-    DeskWnd w = IntWindow(ctx, 1);
-    if (!DeskIsWindow(w)) return ReportError(ctx, kMsgInvalidWindow);
-    TvInstanceRecord* inst = CtxInstance(ctx);
-    if (!inst) return 0;
-    if (inst->sysDC) sys::ReleaseDC(inst->sysDCWindow, inst->sysDC);
-    inst->sysDC = sys::GetDC(w);
-    inst->sysDCWindow = inst->sysDC ? w : 0;
-    return CtxSetHandle(ctx, inst->sysDC);
-  });
+TVSTD_ROUTINE(API_bSysRecupereDC) {
+  DeskWnd w = IntWindow(ctx, 1);
+  if (!DeskIsWindow(w)) return ReportError(ctx, msg::kInvalidWindow);
+  TvInstanceRecord* inst = CtxInstance(ctx);
+  if (!inst) return 0;
+  if (inst->sysDC) sys::ReleaseDC(inst->sysDCWindow, inst->sysDC);
+  inst->sysDC = sys::GetDC(w);
+  inst->sysDCWindow = inst->sysDC ? w : 0;
+  return CtxSetHandle(ctx, inst->sysDC);
 }
 
 // SysLibereDC / SysReleaseDC
-int TVSTD_CALL API_bSysLibereDC(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
+TVSTD_ROUTINE(API_bSysLibereDC) {
   TvInstanceRecord* inst = CtxInstance(ctx);
   if (inst && inst->sysDC) {
     sys::ReleaseDC(inst->sysDCWindow, inst->sysDC);
@@ -448,14 +353,11 @@ int TVSTD_CALL API_bSysLibereDC(TvCallContext* ctx) {
 }
 
 // SysVersionWindows / SysWindowsVersion
-int TVSTD_CALL SYS_bSysVersionWindows(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 2)) return 0;
-  return CtxGuarded([&] {
-    int item = CtxOverload(ctx) == 1 ? CtxArgInt(ctx, 1) : 0;
-    sys::VersionInfo version;
-    bool known = sys::QueryVersion(&version);
-    return SetText(ctx, winsvc::VersionText(known ? &version : nullptr, item), 1025);
-  });
+TVSTD_ROUTINE(SYS_bSysVersionWindows) {
+  int item = CtxOverload(ctx) == 1 ? CtxArgInt(ctx, 1) : 0;
+  sys::VersionInfo version;
+  bool known = sys::QueryVersion(&version);
+  return SetText(ctx, winsvc::VersionText(known ? &version : nullptr, item), 1025);
 }
 
 // The font enumeration callback: data is the list the face names go to.
@@ -471,5 +373,3 @@ int TVSTD_CALL nEnumPolice(const void* logFont, const void*, uint32_t, TvLParam 
     return 0;
   }
 }
-
-}  // extern "C"

@@ -5,16 +5,12 @@
 #include <string>
 
 #include "frame/context.h"
-#include "frame/routines.h"
+#include "frame/routine.h"
 #include "system/services.h"
 
 using namespace tvstd;
 
 namespace {
-
-bool HasOverload(const TvCallContext* ctx, int count) {
-  return CtxOverload(ctx) >= 0 && CtxOverload(ctx) < count;
-}
 
 bool SameIgnoringCase(const char* a, const char* b) {
   for (; *a && *b; ++a, ++b)
@@ -45,54 +41,35 @@ int32_t Volume(bool midi, bool set, uint32_t newVolume) {
 
 }  // namespace tvstd::mci
 
-extern "C" {
-
 // MciInit / MciStart
-int TVSTD_CALL MCI_bMciInit(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
-  return CtxSetBool(ctx, 1);
-}
+TVSTD_ROUTINE(MCI_bMciInit) { return CtxSetBool(ctx, 1); }
 
 // MciTermine / MciStop
-int TVSTD_CALL MCI_bMciTermine(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
-  return CtxSetBool(ctx, 1);
-}
+TVSTD_ROUTINE(MCI_bMciTermine) { return CtxSetBool(ctx, 1); }
 
 // MciExecute / MciExecute
-int TVSTD_CALL MCI_bMciExecute(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 2)) return 0;
+TVSTD_ROUTINE(MCI_bMciExecute) {
   TvInstanceRecord* inst = CtxInstance(ctx);
   if (!inst) return 0;
-  try {
-    DeskWnd notify = CtxOverload(ctx) == 1 ? CtxArgHandle(ctx, 2) : 0;
-    char result[256] = {};
-    uint32_t code = sys::MciSendString(CtxArgString(ctx, 1), result, 256, notify);
-    std::memcpy(inst->mciResult, result, sizeof result);
-    inst->mciError = static_cast<int32_t>(code);
-    return CtxSetBool(ctx, code == 0 ? 1 : 0);
-  } catch (...) {
-    return 0;
-  }
+  DeskWnd notify = CtxOverload(ctx) == 1 ? CtxArgHandle(ctx, 2) : 0;
+  char result[256] = {};
+  uint32_t code = sys::MciSendString(CtxArgString(ctx, 1), result, 256, notify);
+  std::memcpy(inst->mciResult, result, sizeof result);
+  inst->mciError = static_cast<int32_t>(code);
+  return CtxSetBool(ctx, code == 0 ? 1 : 0);
 }
 
 // MciMsgErr / MciMsgErr
-int TVSTD_CALL MCI_bMciMsgErr(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
+TVSTD_ROUTINE(MCI_bMciMsgErr) {
   TvInstanceRecord* inst = CtxInstance(ctx);
   if (!inst) return 0;
-  try {
-    std::string text;
-    if (!sys::MciErrorText(static_cast<uint32_t>(inst->mciError), &text)) text.clear();
-    return CtxSetString(ctx, text.data(), static_cast<int32_t>(std::min<size_t>(text.size(), 255)));
-  } catch (...) {
-    return 0;
-  }
+  std::string text;
+  if (!sys::MciErrorText(static_cast<uint32_t>(inst->mciError), &text)) text.clear();
+  return CtxSetString(ctx, text.data(), static_cast<int32_t>(std::min<size_t>(text.size(), 255)));
 }
 
 // MciRecupere / MciRetrieve
-int TVSTD_CALL MCI_bMciResult(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
+TVSTD_ROUTINE(MCI_bMciResult) {
   TvInstanceRecord* inst = CtxInstance(ctx);
   if (!inst) return 0;
   return CtxSetString(ctx, inst->mciResult,
@@ -100,8 +77,7 @@ int TVSTD_CALL MCI_bMciResult(TvCallContext* ctx) {
 }
 
 // MciVolume / MciVolume
-int TVSTD_CALL MCI_bMciVolume(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 2)) return 0;
+TVSTD_ROUTINE(MCI_bMciVolume) {
   bool midi = SameIgnoringCase(CtxArgString(ctx, 1), "mid");
   bool set = CtxOverload(ctx) == 1;
   uint32_t volume = set ? static_cast<uint32_t>(CtxArgInt(ctx, 2)) : 0;
@@ -109,11 +85,8 @@ int TVSTD_CALL MCI_bMciVolume(TvCallContext* ctx) {
 }
 
 // MciErr / MciErr
-int TVSTD_CALL MCI_bMciErr(TvCallContext* ctx) {
-  if (!HasOverload(ctx, 1)) return 0;
+TVSTD_ROUTINE(MCI_bMciErr) {
   TvInstanceRecord* inst = CtxInstance(ctx);
   if (!inst) return 0;
   return CtxSetLong(ctx, inst->mciError);
 }
-
-}  // extern "C"

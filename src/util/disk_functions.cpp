@@ -2,7 +2,7 @@
 #include <string>
 
 #include "frame/context.h"
-#include "frame/routines.h"
+#include "frame/routine.h"
 #include "util/disk.h"
 
 using namespace tvstd;
@@ -21,52 +21,32 @@ std::string BytesPathArgument(const TvCallContext* ctx, int i) {
 
 }  // namespace
 
-extern "C" {
-
 // fRepDroit / fDirAttrib
-int TVSTD_CALL DIVERS_bDisqueValide(TvCallContext* ctx) {
-  if (CtxOverload(ctx) != 0) return 0;
-  return CtxGuarded([&] {
-    return CtxSetShort(ctx, static_cast<int16_t>(DirectoryRights(BytesPathArgument(ctx, 1))));
-  });
+TVSTD_ROUTINE(DIVERS_bDisqueValide) {
+  return CtxSetShort(ctx, static_cast<int16_t>(DirectoryRights(BytesPathArgument(ctx, 1))));
 }
 
 // fTailleDisque / fDiskSize
-int TVSTD_CALL DIVERS_bTailleDisque(TvCallContext* ctx) {
-  if (CtxOverload(ctx) != 0) return 0;
-  return CtxGuarded([&] { return CtxSetReal(ctx, DiskTotalBytes(BytesPathArgument(ctx, 1))); });
+TVSTD_ROUTINE(DIVERS_bTailleDisque) {
+  return CtxSetReal(ctx, DiskTotalBytes(BytesPathArgument(ctx, 1)));
 }
 
 // fExtraitChemin / fExtractPath
-int TVSTD_CALL DIVERS_bExtraitChemin(TvCallContext* ctx) {
-  if (CtxOverload(ctx) != 0) return 0;
-  return CtxGuarded([&] {
-    auto parts = static_cast<uint16_t>(CtxArgInt(ctx, 2));
-    return CtxSetString(ctx, ExtractPath(PathArgument(ctx, 1), parts));
-  });
+TVSTD_ROUTINE(DIVERS_bExtraitChemin) {
+  auto parts = static_cast<uint16_t>(CtxArgInt(ctx, 2));
+  return CtxSetString(ctx, ExtractPath(PathArgument(ctx, 1), parts));
 }
 
 // fCheminCourt / fShortPath
-int TVSTD_CALL DIVERS_bCheminCourt(TvCallContext* ctx) {
-  if (CtxOverload(ctx) != 0) return 0;
-  return CtxGuarded([&] { return CtxSetString(ctx, ShortPath(PathArgument(ctx, 1))); });
-}
+TVSTD_ROUTINE(DIVERS_bCheminCourt) { return CtxSetString(ctx, ShortPath(PathArgument(ctx, 1))); }
 
 // fRépertoireTemp / fTempPath
-int TVSTD_CALL FIC_bfRepTemp(TvCallContext* ctx) {
-  if (CtxOverload(ctx) != 0) return 0;
-  return CtxGuarded([&] { return CtxSetString(ctx, TempPath()); });
-}
+TVSTD_ROUTINE(FIC_bfRepTemp) { return CtxSetString(ctx, TempPath()); }
 
 // fFichierTemp / fTempFile: (), (prefix), (prefix, directory)
-int TVSTD_CALL FIC_bfFicTemp(TvCallContext* ctx) {
-  int overload = CtxOverload(ctx);
-  if (overload < 0 || overload >= 3) return 0;
-  return CtxGuarded([&] {
-    std::string prefix = overload >= 1 ? PathArgument(ctx, 1) : std::string();
-    std::string directory = overload >= 2 ? PathArgument(ctx, 2) : std::string();
-    return CtxSetString(ctx, TempFileNameFor(prefix, directory));
-  });
+TVSTD_ROUTINE(FIC_bfFicTemp) {
+  const int overload = CtxOverload(ctx);
+  std::string prefix = overload >= 1 ? PathArgument(ctx, 1) : std::string();
+  std::string directory = overload >= 2 ? PathArgument(ctx, 2) : std::string();
+  return CtxSetString(ctx, TempFileNameFor(prefix, directory));
 }
-
-}  // extern "C"

@@ -7,7 +7,7 @@
 
 #include "fileio/fileio.h"
 #include "frame/context.h"
-#include "frame/routines.h"
+#include "frame/routine.h"
 #include "util/exeinfo.h"
 #include "util/shell.h"
 #include "util/shortcut.h"
@@ -77,19 +77,15 @@ std::string Cut(const char* text, size_t max) { return std::string(text, strnlen
 
 }  // namespace
 
-extern "C" {
-
 // InfoEXE / InfoEXE
-int TVSTD_CALL DIVERS_bInfoEXE(TvCallContext* ctx) {
-  const int o = CtxOverload(ctx);
-  if (o < 0 || o > 1) return 0;
-  const std::string path = o == 1 ? Cut(CtxArgString(ctx, 2), 260) : HostProgramPath();
+TVSTD_ROUTINE(DIVERS_bInfoEXE) {
+  const std::string path =
+      CtxOverload(ctx) == 1 ? Cut(CtxArgString(ctx, 2), 260) : HostProgramPath();
   return CtxSetString(ctx, InfoExe(CtxArgString(ctx, 1), path));
 }
 
 // InstalleIcone / IconInstall
-int TVSTD_CALL DIVERS_bInstalleIcone(TvCallContext* ctx) {
-  if (CtxOverload(ctx) != 0) return 0;
+TVSTD_ROUTINE(DIVERS_bInstalleIcone) {
   const std::string group = CtxArgString(ctx, 1), title = CtxArgString(ctx, 2),
                     line = CtxArgString(ctx, 3);
   if (MakeShortcut(group, 1, title, line)) return CtxSetBool(ctx, 1);
@@ -109,19 +105,15 @@ int TVSTD_CALL DIVERS_bInstalleIcone(TvCallContext* ctx) {
 }
 
 // LanceAppliAssociée / ShellExecute
-int TVSTD_CALL DIVERS_bExecuteFichier(TvCallContext* ctx) {
-  if (CtxOverload(ctx) != 0) return 0;
+TVSTD_ROUTINE(DIVERS_bExecuteFichier) {
   const char* file = CtxArgString(ctx, 1);
   const std::string directory = SplitPath(file, kPartDrive | kPartDirectory);
   return CtxSetBool(ctx, OpenDocument(file, directory) ? 1 : 0);
 }
 
 // CréeRaccourci / CreateShortCut
-int TVSTD_CALL DIVERS_bCreeRaccourci(TvCallContext* ctx) {
-  if (CtxOverload(ctx) != 0) return 0;
+TVSTD_ROUTINE(DIVERS_bCreeRaccourci) {
   const bool ok = MakeShortcut(CtxArgString(ctx, 1), CtxArgInt(ctx, 4), CtxArgString(ctx, 2),
                                CtxArgString(ctx, 3));
   return CtxSetBool(ctx, ok ? 1 : 0);
 }
-
-}  // extern "C"
