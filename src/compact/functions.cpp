@@ -1,13 +1,11 @@
 // Exported routines of the compaction subsystem and the direct exports that
 // the host's other components call by name.
-#include <exception>
-
 #include "compact/compact_file.h"
 #include "compact/ui.h"
 #include "fileio/fileio.h"
 #include "frame/context.h"
 #include "frame/exports.h"
-#include "frame/routines.h"
+#include "frame/routine.h"
 
 using namespace tvstd;
 
@@ -39,94 +37,70 @@ int Language(const TvCallContext* ctx) {
 
 }  // namespace
 
-extern "C" {
-
 // fCompacte / fCompress
-int TVSTD_CALL COMP_bfCompacte(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  try {
-    int32_t r = nfCompacte(HostWord(ctx), CtxArgString(ctx, 1), CtxArgString(ctx, 2));
-    return CtxSetShort(ctx, static_cast<int16_t>(r));
-  } catch (...) {
-    return 0;
-  }
+TVSTD_ROUTINE(COMP_bfCompacte) {
+  int32_t r = nfCompacte(HostWord(ctx), CtxArgString(ctx, 1), CtxArgString(ctx, 2));
+  return CtxSetShort(ctx, static_cast<int16_t>(r));
 }
 
 // fDécompacte / fUncompress: (source), (source, destination), (source,
 // destination, offset).
-int TVSTD_CALL COMP_bfDecompacte(TvCallContext* ctx) {
-  int overload = CtxOverload(ctx);
-  if (overload < 0 || overload >= 3) return 0;
-  try {
-    const char* source = CtxArgString(ctx, 1);
-    const char* destination = overload >= 1 ? CtxArgString(ctx, 2) : nullptr;
-    int32_t offset = overload >= 2 ? CtxArgInt(ctx, 3) : 0;
-    int16_t r;
-    {
-      FileLayerRef ref;
-      r = compact::DecompactFile(source, destination, static_cast<uint32_t>(offset), Language(ctx));
-    }
-    return CtxSetShort(ctx, r);
-  } catch (...) {
-    return 0;
+TVSTD_ROUTINE(COMP_bfDecompacte) {
+  const int overload = CtxOverload(ctx);
+  const char* source = CtxArgString(ctx, 1);
+  const char* destination = overload >= 1 ? CtxArgString(ctx, 2) : nullptr;
+  int32_t offset = overload >= 2 ? CtxArgInt(ctx, 3) : 0;
+  int16_t r;
+  {
+    FileLayerRef ref;
+    r = compact::DecompactFile(source, destination, static_cast<uint32_t>(offset), Language(ctx));
   }
+  return CtxSetShort(ctx, r);
 }
 
 // fCompare / fCompare
-int TVSTD_CALL COMP_bfCompare(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  try {
-    int16_t r;
-    {
-      FileLayerRef ref;
-      r = compact::CompareFiles(CtxArgString(ctx, 1), CtxArgString(ctx, 2));
-    }
-    return CtxSetShort(ctx, r);
-  } catch (...) {
-    return 0;
+TVSTD_ROUTINE(COMP_bfCompare) {
+  int16_t r;
+  {
+    FileLayerRef ref;
+    r = compact::CompareFiles(CtxArgString(ctx, 1), CtxArgString(ctx, 2));
   }
+  return CtxSetShort(ctx, r);
 }
 
 // fTailleDécompacté / fSizeUncompressed
-int TVSTD_CALL COMP_bfTailleDecompacte(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  try {
-    int32_t r;
-    {
-      FileLayerRef ref;
-      r = lfTailleDecompacte(HostWord(ctx), CtxArgString(ctx, 1));
-    }
-    return CtxSetLong(ctx, r);
-  } catch (...) {
-    return 0;
+TVSTD_ROUTINE(COMP_bfTailleDecompacte) {
+  int32_t r;
+  {
+    FileLayerRef ref;
+    r = lfTailleDecompacte(HostWord(ctx), CtxArgString(ctx, 1));
   }
+  return CtxSetLong(ctx, r);
 }
 
 // fTailleCompacté / fSizeCompressed
-int TVSTD_CALL COMP_bfTailleCompacte(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
-  try {
-    int32_t r;
-    {
-      FileLayerRef ref;
-      r = lfTailleCompacte(HostWord(ctx), CtxArgString(ctx, 1));
-    }
-    return CtxSetLong(ctx, r);
-  } catch (...) {
-    return 0;
+TVSTD_ROUTINE(COMP_bfTailleCompacte) {
+  int32_t r;
+  {
+    FileLayerRef ref;
+    r = lfTailleCompacte(HostWord(ctx), CtxArgString(ctx, 1));
   }
+  return CtxSetLong(ctx, r);
 }
 
 // fStopCompacte / fStopCompress
-int TVSTD_CALL COMP_bfStopCompacte(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 1) return 0;
+TVSTD_ROUTINE(COMP_bfStopCompacte) {
+  (void)ctx;
   compact::RequestStop();
   return 1;
 }
 
-// Direct exports. A host word of 0 means no instance holds a reference on the
-// file access layer, so the call takes its own.
-int32_t TVSTD_CALL nfCompacte(tv_addr_t hostWord, const char* source, const char* destination) {
+// Direct exports, called by name outside the function table; each keeps what
+// the engine throws (out of memory) on this side and answers its failure
+// value. A host word of 0 means no instance holds a reference on the file
+// access layer, so the call takes its own.
+extern "C" int32_t TVSTD_CALL nfCompacte(tv_addr_t hostWord, const char* source,
+                                         const char* destination) {
   try {
     FileLayerRef ref(hostWord == 0);
     return compact::CompactFile(source, destination);
@@ -135,8 +109,8 @@ int32_t TVSTD_CALL nfCompacte(tv_addr_t hostWord, const char* source, const char
   }
 }
 
-int32_t TVSTD_CALL nfDecompacte(tv_addr_t, int32_t language, const char* source,
-                                const char* destination) {
+extern "C" int32_t TVSTD_CALL nfDecompacte(tv_addr_t, int32_t language, const char* source,
+                                           const char* destination) {
   try {
     FileLayerRef ref;
     return compact::DecompactFile(source, destination, 0, language);
@@ -145,7 +119,7 @@ int32_t TVSTD_CALL nfDecompacte(tv_addr_t, int32_t language, const char* source,
   }
 }
 
-int32_t TVSTD_CALL lfTailleCompacte(tv_addr_t, const char* path) {
+extern "C" int32_t TVSTD_CALL lfTailleCompacte(tv_addr_t, const char* path) {
   try {
     return compact::CompactedSize(path);
   } catch (...) {
@@ -153,7 +127,7 @@ int32_t TVSTD_CALL lfTailleCompacte(tv_addr_t, const char* path) {
   }
 }
 
-int32_t TVSTD_CALL lfTailleDecompacte(tv_addr_t, const char* path) {
+extern "C" int32_t TVSTD_CALL lfTailleDecompacte(tv_addr_t, const char* path) {
   try {
     return compact::OriginalSize(path);
   } catch (...) {
@@ -161,8 +135,13 @@ int32_t TVSTD_CALL lfTailleDecompacte(tv_addr_t, const char* path) {
   }
 }
 
-TvLResult TVSTD_CALL WndProcFond(tv_addr_t window, uint32_t message, TvWParam w, TvLParam l) {
-  return compact::BackgroundWindowProc(window, message, w, l);
+// The headless desktop behind the window procedure allocates; nothing it
+// throws may unwind into the system's message dispatch.
+extern "C" TvLResult TVSTD_CALL WndProcFond(tv_addr_t window, uint32_t message, TvWParam w,
+                                            TvLParam l) {
+  try {
+    return compact::BackgroundWindowProc(window, message, w, l);
+  } catch (...) {
+    return 0;
+  }
 }
-
-}  // extern "C"

@@ -8,11 +8,13 @@
 #include "crypt/state.h"
 #include "crypt/string_crypt.h"
 #include "frame/context.h"
+#include "frame/message_ids.h"
 #include "frame/messages.h"
-#include "frame/routines.h"
+#include "frame/routine.h"
 
 using namespace tvstd;
 using namespace tvstd::crypt;
+using namespace tvstd::msg;
 
 namespace {
 
@@ -42,17 +44,17 @@ std::string_view TextArgument(const TvCallContext* ctx, int i) {
 int StoreStringResult(TvCallContext* ctx, const StringResult& r) {
   if (r.error) {
     RecordError(CtxInstance(ctx), r.error);
-    return CtxSetString(ctx, "", 0) ? 1 : 1;
+    CtxSetString(ctx, "", 0);
+    return 1;
   }
   ResultBuffer out = CtxResultBuffer(ctx);
-  if (r.bytes.size() >= out.capacity) return ReportError(ctx, 112);
+  if (r.bytes.size() >= out.capacity) return ReportError(ctx, kStringTooLong);
   std::memcpy(out.data, r.bytes.data(), r.bytes.size());
   out.data[r.bytes.size()] = '\0';
   return CtxSetStringLength(ctx, static_cast<uint32_t>(r.bytes.size()));
 }
 
 int StringRoutine(TvCallContext* ctx, bool encrypt) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) > 2) return 0;
   const Choice c = ReadChoice(ctx, 2, 1);
   const std::string_view text = TextArgument(ctx, 1);
   const char* password = CtxArgString(ctx, 2);
@@ -61,7 +63,6 @@ int StringRoutine(TvCallContext* ctx, bool encrypt) {
 }
 
 int FileRoutine(TvCallContext* ctx, bool encrypt) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) > 2) return 0;
   const Choice c = ReadChoice(ctx, 3, 0);
   const char* source = CtxArgString(ctx, 1);
   const char* destination = CtxArgString(ctx, 2);
@@ -76,23 +77,20 @@ int FileRoutine(TvCallContext* ctx, bool encrypt) {
 
 }  // namespace
 
-extern "C" {
-
 // fCrypte / fCrypt
-int TVSTD_CALL CRYPT_bfCrypte(TvCallContext* ctx) { return FileRoutine(ctx, true); }
+TVSTD_ROUTINE(CRYPT_bfCrypte) { return FileRoutine(ctx, true); }
 
 // fDécrypte / fUncrypt
-int TVSTD_CALL CRYPT_bfDecrypte(TvCallContext* ctx) { return FileRoutine(ctx, false); }
+TVSTD_ROUTINE(CRYPT_bfDecrypte) { return FileRoutine(ctx, false); }
 
 // Crypte / Crypt
-int TVSTD_CALL CRYPT_bCrypte(TvCallContext* ctx) { return StringRoutine(ctx, true); }
+TVSTD_ROUTINE(CRYPT_bCrypte) { return StringRoutine(ctx, true); }
 
 // Décrypte / Unrypt
-int TVSTD_CALL CRYPT_bDecrypte(TvCallContext* ctx) { return StringRoutine(ctx, false); }
+TVSTD_ROUTINE(CRYPT_bDecrypte) { return StringRoutine(ctx, false); }
 
 // CrypteMsgErreur / CryptMsgError
-int TVSTD_CALL CRYPT_bCrypteMsgErreur(TvCallContext* ctx) {
-  if (CtxOverload(ctx) != 0) return 0;
+TVSTD_ROUTINE(CRYPT_bCrypteMsgErreur) {
   const TvInstanceRecord* inst = CtxInstance(ctx);
   const uint32_t* state = State(inst);
   if (!state || *state == 0) return CtxSetString(ctx, "", 0);
@@ -100,5 +98,3 @@ int TVSTD_CALL CRYPT_bCrypteMsgErreur(TvCallContext* ctx) {
   LoadMessage(inst, CtxStringModule(ctx), text, sizeof text, static_cast<int>(*state));
   return CtxSetString(ctx, text);
 }
-
-}  // extern "C"

@@ -7,15 +7,15 @@
 #include "euro/round_difference.h"
 #include "frame/context.h"
 #include "frame/hooks.h"
+#include "frame/message_ids.h"
 #include "frame/messages.h"
-#include "frame/routines.h"
+#include "frame/routine.h"
 
 using namespace tvstd;
+using namespace tvstd::msg;
 
 namespace {
 
-constexpr int kMsgRatesMissing = 89;
-constexpr int kMsgBadCurrency = 90;
 constexpr int32_t kMissingCurrency = 1;
 constexpr int32_t kMissingDecimals = 2;
 
@@ -59,14 +59,14 @@ void StoreLoss(TvCallContext* ctx, int i, const Currency& loss) {
 // argument numbers when present (0 = absent).
 int Convert(TvCallContext* ctx, int fromArg, int toArg, int decimalsArg, int lossArg) {
   TvRateTable* table = RateTable(ctx);
-  if (!table) return ReportError(ctx, kMsgRatesMissing);
+  if (!table) return ReportError(ctx, kRatesMissing);
   uint32_t rates[2] = {kEuroRate, kEuroRate};
   const int args[2] = {fromArg, toArg};
   for (int k = 0; k < 2; ++k) {
     if (args[k] < 0) continue;
     int32_t index = args[k] ? CtxArgInt(ctx, args[k]) : kMissingCurrency;
     uint16_t resolved;
-    if (!ResolveCurrency(*table, index, true, &resolved)) return ReportError(ctx, kMsgBadCurrency);
+    if (!ResolveCurrency(*table, index, true, &resolved)) return ReportError(ctx, kBadCurrency);
     rates[k] = CurrencyRate(*table, resolved);
   }
   int decimals = decimalsArg ? CtxArgInt(ctx, decimalsArg) : kMissingDecimals;
@@ -78,7 +78,7 @@ int Convert(TvCallContext* ctx, int fromArg, int toArg, int decimalsArg, int los
 // Reads (and with an argument in range, sets) one default currency field.
 int DefaultCurrency(TvCallContext* ctx, uint16_t TvRateTable::*field) {
   TvRateTable* table = RateTable(ctx);
-  if (!table) return ReportError(ctx, kMsgRatesMissing);
+  if (!table) return ReportError(ctx, kRatesMissing);
   uint16_t old = table->*field;
   if (CtxOverload(ctx) == 1) {
     int32_t index = CtxArgInt(ctx, 1);
@@ -89,106 +89,79 @@ int DefaultCurrency(TvCallContext* ctx, uint16_t TvRateTable::*field) {
 
 }  // namespace
 
-extern "C" {
-
 // eTauxDeChange / eExchangeRate
-int TVSTD_CALL EURO_bTauxDeChange(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 2) return 0;
-  return CtxGuarded([&] {
-    TvRateTable* table = RateTable(ctx);
-    if (!table) return ReportError(ctx, kMsgRatesMissing);
-    int32_t index = CtxOverload(ctx) == 1 ? CtxArgInt(ctx, 1) : kMissingCurrency;
-    uint16_t resolved;
-    if (!ResolveCurrency(*table, index, true, &resolved)) return ReportError(ctx, kMsgBadCurrency);
-    return CtxSetReal(ctx, CurrencyRate(*table, resolved) / 1e6);
-  });
+TVSTD_ROUTINE(EURO_bTauxDeChange) {
+  TvRateTable* table = RateTable(ctx);
+  if (!table) return ReportError(ctx, kRatesMissing);
+  int32_t index = CtxOverload(ctx) == 1 ? CtxArgInt(ctx, 1) : kMissingCurrency;
+  uint16_t resolved;
+  if (!ResolveCurrency(*table, index, true, &resolved)) return ReportError(ctx, kBadCurrency);
+  return CtxSetReal(ctx, CurrencyRate(*table, resolved) / 1e6);
 }
 
 // eVersEuro / eToEuro: (amount[, currency[, decimals[, loss]]])
-int TVSTD_CALL EURO_bVersEuro(TvCallContext* ctx) {
+TVSTD_ROUTINE(EURO_bVersEuro) {
   const int o = CtxOverload(ctx);
-  if (o < 0 || o >= 4) return 0;
-  return CtxGuarded(
-      [&] { return Convert(ctx, o >= 1 ? 2 : 0, -1, o >= 2 ? 3 : 0, o >= 3 ? 4 : 0); });
+  return Convert(ctx, o >= 1 ? 2 : 0, -1, o >= 2 ? 3 : 0, o >= 3 ? 4 : 0);
 }
 
 // eVersDevise / eToCurrency: (amount in euros[, currency[, decimals[, loss]]])
-int TVSTD_CALL EURO_bVersDevise(TvCallContext* ctx) {
+TVSTD_ROUTINE(EURO_bVersDevise) {
   const int o = CtxOverload(ctx);
-  if (o < 0 || o >= 4) return 0;
-  return CtxGuarded(
-      [&] { return Convert(ctx, -1, o >= 1 ? 2 : 0, o >= 2 ? 3 : 0, o >= 3 ? 4 : 0); });
+  return Convert(ctx, -1, o >= 1 ? 2 : 0, o >= 2 ? 3 : 0, o >= 3 ? 4 : 0);
 }
 
 // eChangeDevise / eChangeCurrency: (amount, from, to[, decimals[, loss]])
-int TVSTD_CALL EURO_bChangeDevise(TvCallContext* ctx) {
+TVSTD_ROUTINE(EURO_bChangeDevise) {
   const int o = CtxOverload(ctx);
-  if (o < 0 || o >= 3) return 0;
-  return CtxGuarded([&] { return Convert(ctx, 2, 3, o >= 1 ? 4 : 0, o >= 2 ? 5 : 0); });
+  return Convert(ctx, 2, 3, o >= 1 ? 4 : 0, o >= 2 ? 5 : 0);
 }
 
 // eDeviseMemParDefaut / eDefaultMemCurrency
-int TVSTD_CALL EURO_bDeviseMemoire(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 2) return 0;
-  return CtxGuarded([&] { return DefaultCurrency(ctx, &TvRateTable::defaultMemory); });
-}
+TVSTD_ROUTINE(EURO_bDeviseMemoire) { return DefaultCurrency(ctx, &TvRateTable::defaultMemory); }
 
 // eDeviseAffParDefaut / eDefaultViewCurrency
-int TVSTD_CALL EURO_bDeviseAffichage(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 2) return 0;
-  return CtxGuarded([&] { return DefaultCurrency(ctx, &TvRateTable::defaultView); });
-}
+TVSTD_ROUTINE(EURO_bDeviseAffichage) { return DefaultCurrency(ctx, &TvRateTable::defaultView); }
 
 // eNomDevise / eCurrencyName
-int TVSTD_CALL EURO_bNomDevise(TvCallContext* ctx) {
-  if (CtxOverload(ctx) < 0 || CtxOverload(ctx) >= 2) return 0;
-  return CtxGuarded([&] {
-    TvRateTable* table = RateTable(ctx);
-    if (!table) return ReportError(ctx, kMsgRatesMissing);
-    int32_t index = CtxOverload(ctx) == 1 ? CtxArgInt(ctx, 1) : kMissingCurrency;
-    uint16_t resolved;
-    if (!ResolveCurrency(*table, index, false, &resolved)) return ReportError(ctx, kMsgBadCurrency);
-    return CtxSetString(ctx, CurrencyName(*table, resolved));
-  });
+TVSTD_ROUTINE(EURO_bNomDevise) {
+  TvRateTable* table = RateTable(ctx);
+  if (!table) return ReportError(ctx, kRatesMissing);
+  int32_t index = CtxOverload(ctx) == 1 ? CtxArgInt(ctx, 1) : kMissingCurrency;
+  uint16_t resolved;
+  if (!ResolveCurrency(*table, index, false, &resolved)) return ReportError(ctx, kBadCurrency);
+  return CtxSetString(ctx, CurrencyName(*table, resolved));
 }
 
 // eInitDevise / eInitCurrency: (currency, name, rate)
-int TVSTD_CALL EURO_bInitDevise(TvCallContext* ctx) {
-  if (CtxOverload(ctx) != 0) return 0;
-  return CtxGuarded([&] {
-    TvRateTable* table = RateTable(ctx);
-    if (!table) return ReportError(ctx, kMsgRatesMissing);
-    uint16_t index;
-    if (!ResolveCurrency(*table, CtxArgInt(ctx, 1), false, &index))
-      return ReportError(ctx, kMsgBadCurrency);
-    Currency scaled;
-    int32_t rate = 0;
-    bool ok = CurrencyMultiply(ArgCurrency(ctx, 3), Currency::FromLong(1000000), &scaled);
-    CurrencyToLong(scaled, &rate);
-    if (index == 0 && (!ok || static_cast<uint32_t>(rate) != kEuroRate))
-      return ReportError(ctx, kMsgBadCurrency);
-    // A rate of 0 or below, or one past 4294.967295, would divide by zero or
-    // wrap in the host's 32-bit field: it is refused and nothing changes.
-    const Currency given = ArgCurrency(ctx, 3);
-    Currency headroom;
-    bool inRange = !given.IsNegative() && !given.IsZero() &&
-                   CurrencySubtract(Currency::FromMillionths(0xFFFFFFFFll), given, &headroom) &&
-                   !headroom.IsNegative();
-    if (!ok || !inRange) return 0;
-    SetCurrencyEntry(*table, index, CtxArgString(ctx, 2), static_cast<uint32_t>(rate));
-    return 1;
-  });
+TVSTD_ROUTINE(EURO_bInitDevise) {
+  TvRateTable* table = RateTable(ctx);
+  if (!table) return ReportError(ctx, kRatesMissing);
+  uint16_t index;
+  if (!ResolveCurrency(*table, CtxArgInt(ctx, 1), false, &index))
+    return ReportError(ctx, kBadCurrency);
+  Currency scaled;
+  int32_t rate = 0;
+  bool ok = CurrencyMultiply(ArgCurrency(ctx, 3), Currency::FromLong(1000000), &scaled);
+  CurrencyToLong(scaled, &rate);
+  if (index == 0 && (!ok || static_cast<uint32_t>(rate) != kEuroRate))
+    return ReportError(ctx, kBadCurrency);
+  // A rate of 0 or below, or one past 4294.967295, would divide by zero or
+  // wrap in the host's 32-bit field: it is refused and nothing changes.
+  const Currency given = ArgCurrency(ctx, 3);
+  Currency headroom;
+  bool inRange = !given.IsNegative() && !given.IsZero() &&
+                 CurrencySubtract(Currency::FromMillionths(0xFFFFFFFFll), given, &headroom) &&
+                 !headroom.IsNegative();
+  if (!ok || !inRange) return 0;
+  SetCurrencyEntry(*table, index, CtxArgString(ctx, 2), static_cast<uint32_t>(rate));
+  return 1;
 }
 
 // eDifférenceArrondi / eRoundDifference: (currency edit window)
-int TVSTD_CALL EURO_bDifferenceArrondi(TvCallContext* ctx) {
-  if (CtxOverload(ctx) != 0) return 0;
-  return CtxGuarded([&] {
-    uint8_t difference[10] = {};
-    tv_addr_t window = CtxArgHandle(ctx, 1);
-    if (window) AskRoundDifference(window, difference);
-    return CtxSetCurrency(ctx, difference);
-  });
+TVSTD_ROUTINE(EURO_bDifferenceArrondi) {
+  uint8_t difference[10] = {};
+  tv_addr_t window = CtxArgHandle(ctx, 1);
+  if (window) AskRoundDifference(window, difference);
+  return CtxSetCurrency(ctx, difference);
 }
-
-}  // extern "C"

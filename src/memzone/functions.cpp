@@ -2,28 +2,28 @@
 #include <cstring>
 
 #include "frame/context.h"
+#include "frame/message_ids.h"
 #include "frame/messages.h"
-#include "frame/routines.h"
+#include "frame/routine.h"
 #include "memzone/store.h"
 
 using namespace tvstd;
+using namespace tvstd::msg;
 
 namespace {
-
-constexpr int kMsgNoZone = 84;
-constexpr int kMsgEmptyZone = 88;
 
 TvInstanceRecord* Inst(TvCallContext* ctx) { return CtxInstance(ctx); }
 
 // The zone a call designates. A name that is neither absent (nullptr), nor
-// empty, nor an existing zone's sets *unknown: the routine reports message 84.
+// empty, nor an existing zone's sets *unknown: the routine then reports that
+// the zone was never created.
 Zone* Designate(TvCallContext* ctx, const char* name, bool* unknown) {
   Zone* z = ZoneFind(Inst(ctx), name);
   *unknown = !z && name && *name;
   return z;
 }
 
-int NoZone(TvCallContext* ctx, const char* name) { return ReportError(ctx, kMsgNoZone, name); }
+int NoZone(TvCallContext* ctx, const char* name) { return ReportError(ctx, kZoneNotCreated, name); }
 
 // A key or value from an argument of any type, with the tag its runtime type
 // gives; numbers are converted in place first.
@@ -81,172 +81,24 @@ int SetNothing(TvCallContext* ctx) { return CtxSetString(ctx, ""); }
 // Routines answering a value of the designated zone: (…) the default zone,
 // (name) that zone.
 template <typename Op>
-int ValueOfZone(TvCallContext* ctx, int maxOverload, Op op) {
-  const int o = CtxOverload(ctx);
-  if (o < 0 || o >= maxOverload) return 0;
-  return CtxGuarded([&] {
-    const char* name = o == 1 ? CtxArgString(ctx, 1) : nullptr;
-    bool unknown;
-    Zone* z = Designate(ctx, name, &unknown);
-    if (unknown) return NoZone(ctx, name);
-    Item key, value;
-    if (!z || !op(z, &key, &value)) return SetNothing(ctx);
-    return SetItem(ctx, value);
-  });
+int ValueOfZone(TvCallContext* ctx, Op op) {
+  const char* name = CtxOverload(ctx) == 1 ? CtxArgString(ctx, 1) : nullptr;
+  bool unknown;
+  Zone* z = Designate(ctx, name, &unknown);
+  if (unknown) return NoZone(ctx, name);
+  Item key, value;
+  if (!z || !op(z, &key, &value)) return SetNothing(ctx);
+  return SetItem(ctx, value);
 }
-
-}  // namespace
-
-extern "C" {
-
-// MemSupprime / MemDelete: (zone) its current element, (zone, position)
-int TVSTD_CALL MEM_bMemSupprime(TvCallContext* ctx) {
-  const int o = CtxOverload(ctx);
-  if (o < 0 || o >= 2) return 0;
-  return CtxGuarded([&] {
-    const char* name = CtxArgString(ctx, 1);
-    bool unknown;
-    Zone* z = Designate(ctx, name, &unknown);
-    if (unknown) return NoZone(ctx, name);
-    if (!z) return CtxSetBool(ctx, 0);
-    int32_t p = o == 1 ? CtxArgInt(ctx, 2) : z->current;
-    if (o == 0 && p == 0) return CtxSetBool(ctx, 0);
-    return CtxSetBool(ctx, ZoneDeleteAt(Inst(ctx), z, p) ? 1 : 0);
-  });
-}
-
-// MemPositionne / MemSetPosition: ([zone,] position)
-int TVSTD_CALL MEM_bMemPositionne(TvCallContext* ctx) {
-  const int o = CtxOverload(ctx);
-  if (o < 0 || o >= 2) return 0;
-  return CtxGuarded([&] {
-    const char* name = o == 1 ? CtxArgString(ctx, 1) : nullptr;
-    bool unknown;
-    Zone* z = Designate(ctx, name, &unknown);
-    if (unknown) return NoZone(ctx, name);
-    int32_t p = CtxArgInt(ctx, o + 1);
-    Item key, value;
-    if (!z || !ZonePosition(z, p) || !ZoneRead(Inst(ctx), z, p, &key, &value))
-      return SetNothing(ctx);
-    return SetItem(ctx, value);
-  });
-}
-
-// MemModifie / MemModify: ([zone,] key, value, position)
-int TVSTD_CALL MEM_bMemModifie(TvCallContext* ctx) {
-  const int o = CtxOverload(ctx);
-  if (o < 0 || o >= 2) return 0;
-  return CtxGuarded([&] {
-    const char* name = o == 1 ? CtxArgString(ctx, 1) : nullptr;
-    bool unknown;
-    Zone* z = Designate(ctx, name, &unknown);
-    if (unknown) return NoZone(ctx, name);
-    if (!z) return CtxSetBool(ctx, 0);
-    Item key = ArgItem(ctx, o + 1);
-    Item value = ArgItem(ctx, o + 2);
-    return CtxSetBool(ctx, ZoneModify(Inst(ctx), z, CtxArgInt(ctx, o + 3), key, value) ? 1 : 0);
-  });
-}
-
-// MemAjoute / MemAdd: (value) as its own key, (key, value), (zone, key, value)
-int TVSTD_CALL MEM_bMemAjoute(TvCallContext* ctx) {
-  const int o = CtxOverload(ctx);
-  if (o < 0 || o >= 3) return 0;
-  return CtxGuarded([&] {
-    const char* name = o == 2 ? CtxArgString(ctx, 1) : nullptr;
-    bool unknown;
-    Designate(ctx, name, &unknown);
-    if (unknown) return NoZone(ctx, name);
-    Zone* z = ZoneForAdd(Inst(ctx), name);
-    if (!z) return CtxSetBool(ctx, 0);
-    Item key, value;
-    if (o == 0) {
-      key = value = ArgItem(ctx, 1);
-    } else {
-      key = ArgItem(ctx, o);
-      value = ArgItem(ctx, o + 1);
-    }
-    return CtxSetBool(ctx, ZoneAdd(Inst(ctx), z, key, value) ? 1 : 0);
-  });
-}
-
-// MemRécupère / MemRetrieve: ([zone,] position); the current position stays.
-int TVSTD_CALL MEM_bMemRecupere(TvCallContext* ctx) {
-  const int o = CtxOverload(ctx);
-  if (o < 0 || o >= 2) return 0;
-  return CtxGuarded([&] {
-    const char* name = o == 1 ? CtxArgString(ctx, 1) : nullptr;
-    bool unknown;
-    Zone* z = Designate(ctx, name, &unknown);
-    if (unknown) return NoZone(ctx, name);
-    Item key, value;
-    if (!z || !ZoneRead(Inst(ctx), z, CtxArgInt(ctx, o + 1), &key, &value)) return SetNothing(ctx);
-    return SetItem(ctx, value);
-  });
-}
-
-// MemRecherche / MemSeek: ([zone,] key[, option]); option 0 searches the values
-// and answers the position.
-int TVSTD_CALL MEM_bMemRecherche(TvCallContext* ctx) {
-  const int o = CtxOverload(ctx);
-  if (o < 0 || o >= 3) return 0;
-  return CtxGuarded([&] {
-    const char* name = o >= 1 ? CtxArgString(ctx, 1) : nullptr;
-    const int argKey = o >= 1 ? 2 : 1;
-    if (o == 2 && CtxArgInt(ctx, 3) == 0) {
-      Zone* z = ZoneFind(Inst(ctx), name);
-      Item value = ArgItem(ctx, argKey);
-      return CtxSetLong(ctx, z ? ZoneSearchValue(Inst(ctx), z, value) : -1);
-    }
-    bool unknown;
-    Zone* z = Designate(ctx, name, &unknown);
-    if (unknown) return NoZone(ctx, name);
-    Item value;
-    if (!z || !ZoneSearchKey(Inst(ctx), z, ArgItem(ctx, argKey), &value)) return SetNothing(ctx);
-    return SetItem(ctx, value);
-  });
-}
-
-// MemPremier / MemFirst
-int TVSTD_CALL MEM_bMemPremier(TvCallContext* ctx) {
-  return ValueOfZone(ctx, 2,
-                     [&](Zone* z, Item* k, Item* v) { return ZoneFirst(Inst(ctx), z, k, v); });
-}
-
-// MemSuivant / MemNext
-int TVSTD_CALL MEM_bMemSuivant(TvCallContext* ctx) {
-  return ValueOfZone(ctx, 2,
-                     [&](Zone* z, Item* k, Item* v) { return ZoneNext(Inst(ctx), z, k, v); });
-}
-
-// MemDernier / MemLast
-int TVSTD_CALL MEM_bMemDernier(TvCallContext* ctx) {
-  return ValueOfZone(ctx, 2,
-                     [&](Zone* z, Item* k, Item* v) { return ZoneLast(Inst(ctx), z, k, v); });
-}
-
-// MemPrécédent / MemPrevious
-int TVSTD_CALL MEM_bMemPrecedent(TvCallContext* ctx) {
-  return ValueOfZone(ctx, 2,
-                     [&](Zone* z, Item* k, Item* v) { return ZonePrevious(Inst(ctx), z, k, v); });
-}
-
-}  // extern "C"
-
-namespace {
 
 // Routines answering a number of the designated zone, or `missing` without one.
 template <typename Get, typename Set>
 int ZoneFigure(TvCallContext* ctx, Get get, Set set, int32_t missing) {
-  const int o = CtxOverload(ctx);
-  if (o < 0 || o >= 2) return 0;
-  return CtxGuarded([&] {
-    const char* name = o == 1 ? CtxArgString(ctx, 1) : nullptr;
-    bool unknown;
-    Zone* z = Designate(ctx, name, &unknown);
-    if (unknown) return NoZone(ctx, name);
-    return set(ctx, z ? get(z) : missing);
-  });
+  const char* name = CtxOverload(ctx) == 1 ? CtxArgString(ctx, 1) : nullptr;
+  bool unknown;
+  Zone* z = Designate(ctx, name, &unknown);
+  if (unknown) return NoZone(ctx, name);
+  return set(ctx, z ? get(z) : missing);
 }
 
 int SetLong(TvCallContext* ctx, int32_t v) { return CtxSetLong(ctx, v); }
@@ -254,110 +106,203 @@ int SetBool(TvCallContext* ctx, int32_t v) { return CtxSetBool(ctx, v ? 1 : 0); 
 
 }  // namespace
 
-extern "C" {
+// MemSupprime / MemDelete: (zone) its current element, (zone, position)
+TVSTD_ROUTINE(MEM_bMemSupprime) {
+  const int o = CtxOverload(ctx);
+  const char* name = CtxArgString(ctx, 1);
+  bool unknown;
+  Zone* z = Designate(ctx, name, &unknown);
+  if (unknown) return NoZone(ctx, name);
+  if (!z) return CtxSetBool(ctx, 0);
+  int32_t p = o == 1 ? CtxArgInt(ctx, 2) : z->current;
+  if (o == 0 && p == 0) return CtxSetBool(ctx, 0);
+  return CtxSetBool(ctx, ZoneDeleteAt(Inst(ctx), z, p) ? 1 : 0);
+}
+
+// MemPositionne / MemSetPosition: ([zone,] position)
+TVSTD_ROUTINE(MEM_bMemPositionne) {
+  const int o = CtxOverload(ctx);
+  const char* name = o == 1 ? CtxArgString(ctx, 1) : nullptr;
+  bool unknown;
+  Zone* z = Designate(ctx, name, &unknown);
+  if (unknown) return NoZone(ctx, name);
+  int32_t p = CtxArgInt(ctx, o + 1);
+  Item key, value;
+  if (!z || !ZonePosition(z, p) || !ZoneRead(Inst(ctx), z, p, &key, &value)) return SetNothing(ctx);
+  return SetItem(ctx, value);
+}
+
+// MemModifie / MemModify: ([zone,] key, value, position)
+TVSTD_ROUTINE(MEM_bMemModifie) {
+  const int o = CtxOverload(ctx);
+  const char* name = o == 1 ? CtxArgString(ctx, 1) : nullptr;
+  bool unknown;
+  Zone* z = Designate(ctx, name, &unknown);
+  if (unknown) return NoZone(ctx, name);
+  if (!z) return CtxSetBool(ctx, 0);
+  Item key = ArgItem(ctx, o + 1);
+  Item value = ArgItem(ctx, o + 2);
+  return CtxSetBool(ctx, ZoneModify(Inst(ctx), z, CtxArgInt(ctx, o + 3), key, value) ? 1 : 0);
+}
+
+// MemAjoute / MemAdd: (value) as its own key, (key, value), (zone, key, value)
+TVSTD_ROUTINE(MEM_bMemAjoute) {
+  const int o = CtxOverload(ctx);
+  const char* name = o == 2 ? CtxArgString(ctx, 1) : nullptr;
+  bool unknown;
+  Designate(ctx, name, &unknown);
+  if (unknown) return NoZone(ctx, name);
+  Zone* z = ZoneForAdd(Inst(ctx), name);
+  if (!z) return CtxSetBool(ctx, 0);
+  Item key, value;
+  if (o == 0) {
+    key = value = ArgItem(ctx, 1);
+  } else {
+    key = ArgItem(ctx, o);
+    value = ArgItem(ctx, o + 1);
+  }
+  return CtxSetBool(ctx, ZoneAdd(Inst(ctx), z, key, value) ? 1 : 0);
+}
+
+// MemRécupère / MemRetrieve: ([zone,] position); the current position stays.
+TVSTD_ROUTINE(MEM_bMemRecupere) {
+  const int o = CtxOverload(ctx);
+  const char* name = o == 1 ? CtxArgString(ctx, 1) : nullptr;
+  bool unknown;
+  Zone* z = Designate(ctx, name, &unknown);
+  if (unknown) return NoZone(ctx, name);
+  Item key, value;
+  if (!z || !ZoneRead(Inst(ctx), z, CtxArgInt(ctx, o + 1), &key, &value)) return SetNothing(ctx);
+  return SetItem(ctx, value);
+}
+
+// MemRecherche / MemSeek: ([zone,] key[, option]); option 0 searches the values
+// and answers the position.
+TVSTD_ROUTINE(MEM_bMemRecherche) {
+  const int o = CtxOverload(ctx);
+  const char* name = o >= 1 ? CtxArgString(ctx, 1) : nullptr;
+  const int argKey = o >= 1 ? 2 : 1;
+  if (o == 2 && CtxArgInt(ctx, 3) == 0) {
+    Zone* z = ZoneFind(Inst(ctx), name);
+    Item value = ArgItem(ctx, argKey);
+    return CtxSetLong(ctx, z ? ZoneSearchValue(Inst(ctx), z, value) : -1);
+  }
+  bool unknown;
+  Zone* z = Designate(ctx, name, &unknown);
+  if (unknown) return NoZone(ctx, name);
+  Item value;
+  if (!z || !ZoneSearchKey(Inst(ctx), z, ArgItem(ctx, argKey), &value)) return SetNothing(ctx);
+  return SetItem(ctx, value);
+}
+
+// MemPremier / MemFirst
+TVSTD_ROUTINE(MEM_bMemPremier) {
+  return ValueOfZone(ctx, [&](Zone* z, Item* k, Item* v) { return ZoneFirst(Inst(ctx), z, k, v); });
+}
+
+// MemSuivant / MemNext
+TVSTD_ROUTINE(MEM_bMemSuivant) {
+  return ValueOfZone(ctx, [&](Zone* z, Item* k, Item* v) { return ZoneNext(Inst(ctx), z, k, v); });
+}
+
+// MemDernier / MemLast
+TVSTD_ROUTINE(MEM_bMemDernier) {
+  return ValueOfZone(ctx, [&](Zone* z, Item* k, Item* v) { return ZoneLast(Inst(ctx), z, k, v); });
+}
+
+// MemPrécédent / MemPrevious
+TVSTD_ROUTINE(MEM_bMemPrecedent) {
+  return ValueOfZone(ctx,
+                     [&](Zone* z, Item* k, Item* v) { return ZonePrevious(Inst(ctx), z, k, v); });
+}
 
 // MemOccurrence / MemCount
-int TVSTD_CALL MEM_bMemOccurrence(TvCallContext* ctx) {
+TVSTD_ROUTINE(MEM_bMemOccurrence) {
   return ZoneFigure(
       ctx, [](Zone* z) { return static_cast<int32_t>(z->Count()); }, SetLong, -1);
 }
 
 // MemTrouve / MemFound
-int TVSTD_CALL MEM_bMemTrouve(TvCallContext* ctx) {
+TVSTD_ROUTINE(MEM_bMemTrouve) {
   return ZoneFigure(
       ctx, [](Zone* z) { return static_cast<int32_t>(z->found); }, SetBool, 0);
 }
 
 // MemEnDehors / MemOut
-int TVSTD_CALL MEM_bMemEnDehors(TvCallContext* ctx) {
+TVSTD_ROUTINE(MEM_bMemEnDehors) {
   return ZoneFigure(
       ctx, [](Zone* z) { return static_cast<int32_t>(z->out); }, SetBool, 1);
 }
 
 // MemEncours / MemCurrent
-int TVSTD_CALL MEM_bMemEnCours(TvCallContext* ctx) {
+TVSTD_ROUTINE(MEM_bMemEnCours) {
   return ZoneFigure(
       ctx, [](Zone* z) { return z->current; }, SetLong, -1);
 }
 
 // MemSupprimeTout / MemDeleteAll: () the default zone, (zone), ("*") every zone
-int TVSTD_CALL MEM_bMemSupprimeTout(TvCallContext* ctx) {
+TVSTD_ROUTINE(MEM_bMemSupprimeTout) {
   const int o = CtxOverload(ctx);
-  if (o < 0 || o >= 2) return 0;
-  return CtxGuarded([&] {
-    TvInstanceRecord* inst = Inst(ctx);
-    const char* name = o == 1 ? CtxArgString(ctx, 1) : nullptr;
-    if (name && std::strcmp(name, "*") == 0) {
-      bool any = inst->zoneFirst != 0;
-      ZoneDeleteAll(inst);
-      return CtxSetBool(ctx, any ? 1 : 0);
-    }
-    bool unknown;
-    Zone* z = Designate(ctx, name, &unknown);
-    if (unknown) return NoZone(ctx, name);
-    if (!z) return CtxSetBool(ctx, 0);
-    ZoneDelete(inst, z);
-    return CtxSetBool(ctx, 1);
-  });
+  TvInstanceRecord* inst = Inst(ctx);
+  const char* name = o == 1 ? CtxArgString(ctx, 1) : nullptr;
+  if (name && std::strcmp(name, "*") == 0) {
+    bool any = inst->zoneFirst != 0;
+    ZoneDeleteAll(inst);
+    return CtxSetBool(ctx, any ? 1 : 0);
+  }
+  bool unknown;
+  Zone* z = Designate(ctx, name, &unknown);
+  if (unknown) return NoZone(ctx, name);
+  if (!z) return CtxSetBool(ctx, 0);
+  ZoneDelete(inst, z);
+  return CtxSetBool(ctx, 1);
 }
 
 // MemTri / MemSort: (order) the default zone, (zone) ascending, (zone, order),
 // (zone, order, numeric)
-int TVSTD_CALL MEM_bMemTri(TvCallContext* ctx) {
+TVSTD_ROUTINE(MEM_bMemTri) {
   const int o = CtxOverload(ctx);
-  if (o < 0 || o >= 4) return 0;
-  return CtxGuarded([&] {
-    const char* name = o >= 1 ? CtxArgString(ctx, 1) : nullptr;
-    int32_t order = o == 0 ? CtxArgInt(ctx, 1) : (o >= 2 ? CtxArgInt(ctx, 2) : 1);
-    bool numeric = o == 3 && CtxArgInt(ctx, 3) != 0;
-    bool unknown;
-    Zone* z = Designate(ctx, name, &unknown);
-    if (unknown) return NoZone(ctx, name);
-    if (!z) return CtxSetBool(ctx, 0);
-    return CtxSetBool(ctx, static_cast<int16_t>(ZoneSort(Inst(ctx), z, order, numeric)));
-  });
+  const char* name = o >= 1 ? CtxArgString(ctx, 1) : nullptr;
+  int32_t order = o == 0 ? CtxArgInt(ctx, 1) : (o >= 2 ? CtxArgInt(ctx, 2) : 1);
+  bool numeric = o == 3 && CtxArgInt(ctx, 3) != 0;
+  bool unknown;
+  Zone* z = Designate(ctx, name, &unknown);
+  if (unknown) return NoZone(ctx, name);
+  if (!z) return CtxSetBool(ctx, 0);
+  return CtxSetBool(ctx, static_cast<int16_t>(ZoneSort(Inst(ctx), z, order, numeric)));
 }
 
 // MemCrée / MemCreate
-int TVSTD_CALL MEM_bMemCree(TvCallContext* ctx) {
-  if (CtxOverload(ctx) != 0) return 0;
-  return CtxGuarded(
-      [&] { return CtxSetBool(ctx, ZoneCreate(Inst(ctx), CtxArgString(ctx, 1)) ? 1 : 0); });
+TVSTD_ROUTINE(MEM_bMemCree) {
+  return CtxSetBool(ctx, ZoneCreate(Inst(ctx), CtxArgString(ctx, 1)) ? 1 : 0);
 }
 
 // MemExiste / MemExist
-int TVSTD_CALL MEM_bMemExiste(TvCallContext* ctx) {
-  if (CtxOverload(ctx) != 0) return 0;
-  return CtxGuarded(
-      [&] { return CtxSetBool(ctx, ZoneFind(Inst(ctx), CtxArgString(ctx, 1)) ? 1 : 0); });
+TVSTD_ROUTINE(MEM_bMemExiste) {
+  return CtxSetBool(ctx, ZoneFind(Inst(ctx), CtxArgString(ctx, 1)) ? 1 : 0);
 }
 
 // MemValCle / MemKeyVal: the key of the current element.
-int TVSTD_CALL MEM_bMemValCle(TvCallContext* ctx) {
+TVSTD_ROUTINE(MEM_bMemValCle) {
   const int o = CtxOverload(ctx);
-  if (o < 0 || o >= 2) return 0;
-  return CtxGuarded([&] {
-    Zone* z = ZoneFind(Inst(ctx), o == 1 ? CtxArgString(ctx, 1) : nullptr);
-    Item key, value;
-    if (!z || z->current == 0 || !ZoneRead(Inst(ctx), z, z->current, &key, &value) || key.size == 0)
-      return ReportError(ctx, kMsgEmptyZone);
-    switch (key.tag) {
-      case kTagDouble:
-      case kTagOther:
-      case kTagShort:
-      case kTagLong: return SetItem(ctx, key);
-      default: break;
-    }
-    ResultBuffer out = CtxResultBuffer(ctx);
-    uint32_t capacity = out.capacity > 65535 ? 65535 : out.capacity;
-    uint32_t n = key.size < capacity ? key.size : capacity;
-    std::memcpy(out.data, key.data, n);
-    // The key's own terminator is not part of the text; a key cut by the
-    // capacity keeps every copied character.
-    uint32_t length = n && out.data[n - 1] == '\0' ? n - 1 : n;
-    out.data[length] = '\0';
-    return CtxSetStringLength(ctx, length);
-  });
+  Zone* z = ZoneFind(Inst(ctx), o == 1 ? CtxArgString(ctx, 1) : nullptr);
+  Item key, value;
+  if (!z || z->current == 0 || !ZoneRead(Inst(ctx), z, z->current, &key, &value) || key.size == 0)
+    return ReportError(ctx, kZoneInvalidOrEmpty);
+  switch (key.tag) {
+    case kTagDouble:
+    case kTagOther:
+    case kTagShort:
+    case kTagLong: return SetItem(ctx, key);
+    default: break;
+  }
+  ResultBuffer out = CtxResultBuffer(ctx);
+  uint32_t capacity = out.capacity > 65535 ? 65535 : out.capacity;
+  uint32_t n = key.size < capacity ? key.size : capacity;
+  std::memcpy(out.data, key.data, n);
+  // The key's own terminator is not part of the text; a key cut by the
+  // capacity keeps every copied character.
+  uint32_t length = n && out.data[n - 1] == '\0' ? n - 1 : n;
+  out.data[length] = '\0';
+  return CtxSetStringLength(ctx, length);
 }
-
-}  // extern "C"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "frame/context.h"
-#include "frame/routines.h"
+#include "frame/routine.h"
 #include "xls/workbook.h"
 
 using namespace tvstd;
@@ -39,11 +39,9 @@ int SetText(TvCallContext* ctx, const char* text) { return SetText(ctx, text, st
 
 }  // namespace
 
-extern "C" {
-
-// xlsOuvre / xlsOpen
-int TVSTD_CALL XLS_bxlsOuvre(TvCallContext* ctx) {
-  if (CtxOverload(ctx) != 0) return 0;
+// xlsOuvre / xlsOpen: running out of memory is a failed open (-1), not a
+// failed call.
+TVSTD_ROUTINE(XLS_bxlsOuvre) {
   try {
     WorkbookTable& table = Workbooks();
     table.lastOpenError.clear();
@@ -59,15 +57,13 @@ int TVSTD_CALL XLS_bxlsOuvre(TvCallContext* ctx) {
 }
 
 // xlsFerme / xlsClose
-int TVSTD_CALL XLS_bxlsFerme(TvCallContext* ctx) {
-  if (CtxOverload(ctx) != 0) return 0;
+TVSTD_ROUTINE(XLS_bxlsFerme) {
   Workbooks().Close(HandleArg(ctx));
   return 1;
 }
 
 // xlsVersion / xlsVersion
-int TVSTD_CALL XLS_bxlsVersion(TvCallContext* ctx) {
-  if (CtxOverload(ctx) != 0) return 0;
+TVSTD_ROUTINE(XLS_bxlsVersion) {
   int16_t version = 0;
   if (const Workbook* w = Workbooks().Get(HandleArg(ctx))) {
     switch (w->VersionCode()) {
@@ -83,30 +79,26 @@ int TVSTD_CALL XLS_bxlsVersion(TvCallContext* ctx) {
 }
 
 // xlsNbColonnes / xlsNbColumns
-int TVSTD_CALL XLS_bxlsNombreColonnes(TvCallContext* ctx) {
-  if (CtxOverload(ctx) != 0) return 0;
+TVSTD_ROUTINE(XLS_bxlsNombreColonnes) {
   const Workbook* w = Workbooks().Get(HandleArg(ctx));
   return CtxSetShort(ctx, w ? w->ColumnCount() : 0);
 }
 
 // xlsNbLignes / xlsNbRows
-int TVSTD_CALL XLS_bxlsNombreLignes(TvCallContext* ctx) {
-  if (CtxOverload(ctx) != 0) return 0;
+TVSTD_ROUTINE(XLS_bxlsNombreLignes) {
   const Workbook* w = Workbooks().Get(HandleArg(ctx));
   size_t rows = w ? w->RowCount() : 0;
   return CtxSetShort(ctx, static_cast<int16_t>(rows > 0x7FFF ? 0x7FFF : rows));
 }
 
 // xlsTypeColonne / xlsColumnType
-int TVSTD_CALL XLS_bxlsTypeColonne(TvCallContext* ctx) {
-  if (CtxOverload(ctx) != 0) return 0;
+TVSTD_ROUTINE(XLS_bxlsTypeColonne) {
   const Workbook* w = Workbooks().Get(HandleArg(ctx));
   return CtxSetShort(ctx, static_cast<int16_t>(w ? w->ColumnType(CtxArgInt(ctx, 2)) : 0));
 }
 
-// xlsTitreColonne / ColumnTitle
-int TVSTD_CALL XLS_bxlsTitreColonne(TvCallContext* ctx) {
-  if (CtxOverload(ctx) != 0) return 0;
+// xlsTitreColonne / ColumnTitle: running out of memory gives the failure text.
+TVSTD_ROUTINE(XLS_bxlsTitreColonne) {
   try {
     Workbook* w = Workbooks().Get(HandleArg(ctx));
     std::string title;
@@ -117,9 +109,8 @@ int TVSTD_CALL XLS_bxlsTitreColonne(TvCallContext* ctx) {
   return SetText(ctx, kFailureText);
 }
 
-// xlsDonnée / xlsData
-int TVSTD_CALL XLS_bxlsDonnee(TvCallContext* ctx) {
-  if (CtxOverload(ctx) != 0) return 0;
+// xlsDonnée / xlsData: running out of memory gives the failure text.
+TVSTD_ROUTINE(XLS_bxlsDonnee) {
   try {
     Workbook* w = Workbooks().Get(HandleArg(ctx));
     std::string text;
@@ -131,12 +122,9 @@ int TVSTD_CALL XLS_bxlsDonnee(TvCallContext* ctx) {
 }
 
 // xlsErreur / xlsError
-int TVSTD_CALL XLS_bxlsErreur(TvCallContext* ctx) {
-  if (CtxOverload(ctx) != 0) return 0;
+TVSTD_ROUTINE(XLS_bxlsErreur) {
   int16_t handle = HandleArg(ctx);
   if (handle == -1) return SetText(ctx, Workbooks().lastOpenError);
   if (const Workbook* w = Workbooks().Get(handle)) return SetText(ctx, w->ErrorText());
   return SetText(ctx, "");
 }
-
-}  // extern "C"
