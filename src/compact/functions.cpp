@@ -90,7 +90,6 @@ TVSTD_ROUTINE(COMP_bfTailleCompacte) {
 
 // fStopCompacte / fStopCompress
 TVSTD_ROUTINE(COMP_bfStopCompacte) {
-  (void)ctx;
   compact::RequestStop();
   return 1;
 }

@@ -32,4 +32,4 @@ int RunRoutine(TvCallContext* ctx, int overloads, Body body) noexcept {
   extern "C" int TVSTD_CALL symbol(TvCallContext* ctx) {                            \
     return ::tvstd::RunRoutine(ctx, ::tvstd::routine_list::symbol, &symbol##_Body); \
   }                                                                                 \
-  static int symbol##_Body(TvCallContext* ctx)
+  static int symbol##_Body([[maybe_unused]] TvCallContext* ctx)
