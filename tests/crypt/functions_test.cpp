@@ -84,8 +84,9 @@ TEST_F(CryptRoutines, ResultMustBeShorterThanTheBuffer) {
 TEST_F(CryptRoutines, FileFunctionsDefaultToTheByteCipherInBinary) {
   ASSERT_TRUE(FileLayerInit());
   const std::string dir = ::testing::TempDir();
-  const std::string plain = dir + "tvstd-crypt-review.txt", coded = dir + "tvstd-crypt-review.enc",
-                    back = dir + "tvstd-crypt-review.out";
+  const std::string plain = dir + "tvstd-crypt-routines.txt",
+                    coded = dir + "tvstd-crypt-routines.enc",
+                    back = dir + "tvstd-crypt-routines.out";
   const std::string content = "Bonjour\r\n";
   std::ofstream(plain, std::ios::binary) << content;
   auto read = [](const std::string& path) {

@@ -1,5 +1,6 @@
 // The tvstd program run as a user runs it: small generated inputs, round trips
-// through the tool and through the engines, exit codes, refusals.
+// through the tool and through the engines, exit codes, refusals, and file and
+// entry names outside ASCII.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -46,6 +47,13 @@ std::string TextBytes(size_t n) {
   std::string s;
   for (int i = 0; s.size() < n; ++i) s += "line " + std::to_string(i % 977) + " of the sample\n";
   s.resize(n);
+  return s;
+}
+
+// A text of a few lines, in UTF-8 with accented letters.
+std::string Sample() {
+  std::string s;
+  for (int i = 0; i < 3000; ++i) s += "ligne " + std::to_string(i % 97) + " \xC3\xA9t\xC3\xA9\n";
   return s;
 }
 
@@ -101,6 +109,18 @@ TEST_F(ToolTest, HelpForEveryCommandAndVersion) {
   const Result v = Run({"--version"});
   EXPECT_EQ(v.code, 0);
   EXPECT_EQ(v.out.rfind("tvstd ", 0), 0u);
+}
+
+// A help request for a family answers the same way, however it is put.
+TEST_F(ToolTest, FamilyHelpInEitherForm) {
+  for (const std::string family : {"zip", "xls"}) {
+    const Result asked = Run({"help", family});
+    const Result flag = Run({family, "--help"});
+    EXPECT_EQ(asked.code, 0) << asked.err;
+    EXPECT_EQ(flag.code, 0) << flag.err;
+    EXPECT_EQ(asked.out, flag.out);
+    EXPECT_NE(asked.out.find("tvstd " + family + " "), std::string::npos) << asked.out;
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -335,6 +355,25 @@ TEST_F(ToolTest, CompactRefusesDamageAndExistingOutputs) {
   EXPECT_EQ(Run({"uncompact", P("plain.bin")}).code, 1);
 }
 
+// "-o -" writes standard output, as crypt and xls dump do, and leaves no file
+// named "-" behind.
+TEST_F(ToolTest, CompactionToStandardOutput) {
+  const std::string plain = Sample();
+  WriteFile(F("plain"), plain);
+  const fs::path here = fs::current_path();
+  fs::current_path(dir_);
+  Result packed = Run({"compact", "-o", "-", P("plain")});
+  WriteFile(F("packed"), packed.out);
+  Result unpacked = Run({"uncompact", "-o", "-", P("packed")});
+  const bool stray = fs::exists("-");
+  fs::current_path(here);
+  ASSERT_EQ(packed.code, 0) << packed.err;
+  EXPECT_LT(packed.out.size(), plain.size());
+  EXPECT_EQ(unpacked.code, 0) << unpacked.err;
+  EXPECT_EQ(unpacked.out, plain);
+  EXPECT_FALSE(stray);
+}
+
 // ---------------------------------------------------------------------------
 // Archives.
 
@@ -520,6 +559,136 @@ TEST_F(ToolTest, ZipSplitAndMergeRoundTrip) {
   fs::remove(P("part.002"));
   EXPECT_EQ(Run({"zip", "extract", "--overwrite", P("part.tvz"), "-d", P("out")}).code, 3);
   EXPECT_EQ(Run({"zip", "split", "--size", "1000", P("z.tvz"), P("p2.tvz")}).code, 1);
+}
+
+// Entries below a directory are listed with '\'; the '/' that unzip users type
+// names them too.
+TEST_F(ToolTest, EntryNamesTakeSlashesForTheArchiveSeparator) {
+  fs::create_directories(F("d/s"));
+  WriteFile(F("d/s/a.txt"), "a");
+  WriteFile(F("d/b.txt"), "b");
+  const std::string zip = P("c.zip");
+  const fs::path here = fs::current_path();
+  fs::current_path(dir_);
+  Result r = Run({"zip", "create", "-r", zip, "d"});
+  fs::current_path(here);
+  ASSERT_EQ(r.code, 0) << r.err;
+
+  r = Run({"zip", "info", zip, "d/s/a.txt"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("name: d\\s\\a.txt\n"), std::string::npos) << r.out;
+  r = Run({"zip", "extract", "-d", P("out"), zip, "d/s/a.txt"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(ReadFile(F("out/d/s/a.txt")), "a");
+  r = Run({"zip", "rename", zip, "d/b.txt", "d/s/bb.txt"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  r = Run({"zip", "delete", zip, "d/s/a.txt"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  r = Run({"zip", "list", zip});
+  EXPECT_NE(r.out.find("d\\s\\bb.txt\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1 file\n"), std::string::npos) << r.out;
+}
+
+// ---------------------------------------------------------------------------
+// Names outside ASCII: the names of the command line and of the file system
+// reach the engines and come back intact.
+
+TEST_F(ToolTest, CompactAndCryptTakeAccentedFileNames) {
+  const std::string plain = Sample();
+  WriteFile(F("r\xC3\xA9sum\xC3\xA9.txt"), plain);
+  const std::string src = P("r\xC3\xA9sum\xC3\xA9.txt");
+
+  Result r = Run({"compact", src, "-o", P("\xC3\xA0 compacter.cmp")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  r = Run({"size", P("\xC3\xA0 compacter.cmp")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find(std::to_string(plain.size())), std::string::npos) << r.out;
+  r = Run({"uncompact", P("\xC3\xA0 compacter.cmp"), "-o", P("d\xC3\xA9j\xC3\xA0.txt")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(ReadFile(F("d\xC3\xA9j\xC3\xA0.txt")), plain);
+  r = Run({"compare", src, P("d\xC3\xA9j\xC3\xA0.txt")});
+  EXPECT_EQ(r.code, 0) << r.err;
+
+  r = Run({"crypt", "--quiet", "--password", "m\xC3\xBBr", src, "-o", P("chiffr\xC3\xA9.enc")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  r = Run({"uncrypt", "--quiet", "--password", "m\xC3\xBBr", P("chiffr\xC3\xA9.enc"), "-o",
+           P("d\xC3\xA9")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(ReadFile(F("d\xC3\xA9")), plain);
+}
+
+// The component's callers hand it passwords in the ANSI code page: a file the
+// tool encrypts with an accented password opens with the same password there.
+TEST_F(ToolTest, PasswordsReachTheEngineInTheAnsiCodePage) {
+  WriteFile(F("plain"), Sample());
+  Result r = Run({"crypt", "--quiet", "--password", "m\xC3\xBBr", P("plain"), "-o", P("enc")});
+  ASSERT_EQ(r.code, 0) << r.err;
+  tvstd::FileLayerInit();
+  const std::string enc = P("enc"), dec = P("dec");
+  EXPECT_EQ(tvstd::crypt::UncryptFile(enc.c_str(), dec.c_str(), "m\xFBr", 1, 0), 0u);
+  tvstd::FileLayerTerm();
+  EXPECT_EQ(ReadFile(F("dec")), Sample());
+}
+
+TEST_F(ToolTest, ZipKeepsAccentedArchiveAndEntryNames) {
+  const std::string plain = Sample();
+  fs::create_directories(F("dossi\xC3\xA9r"));
+  WriteFile(F("dossi\xC3\xA9r/\xC3\xA7\xC3\xA0.txt"), "petit");
+  WriteFile(F("\xC3\xA9t\xC3\xA9.txt"), plain);
+  const std::string zip = P("archiv\xC3\xA9.zip");
+
+  // Entries are stored as given, relative to the working directory.
+  const std::string here = fs::current_path().string();
+  fs::current_path(dir_);
+  Result r = Run({"zip", "create", "-r", zip, "\xC3\xA9t\xC3\xA9.txt", "dossi\xC3\xA9r"});
+  fs::current_path(here);
+  ASSERT_EQ(r.code, 0) << r.err;
+
+  r = Run({"zip", "list", zip});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("\xC3\xA9t\xC3\xA9.txt\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("dossi\xC3\xA9r\\\xC3\xA7\xC3\xA0.txt\n"), std::string::npos) << r.out;
+  r = Run({"zip", "info", zip, "\xC3\xA9t\xC3\xA9.txt"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  r = Run({"zip", "test", zip});
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+
+  r = Run({"zip", "extract", "-d", P("sortie"), zip});
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(ReadFile(F("sortie/\xC3\xA9t\xC3\xA9.txt")), plain);
+  EXPECT_EQ(ReadFile(F("sortie/dossi\xC3\xA9r/\xC3\xA7\xC3\xA0.txt")), "petit");
+
+  r = Run({"zip", "rename", zip, "\xC3\xA9t\xC3\xA9.txt", "hiv\xC3\xA8r.txt"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  r = Run({"zip", "delete", zip, "dossi\xC3\xA9r\\\xC3\xA7\xC3\xA0.txt"});
+  ASSERT_EQ(r.code, 0) << r.err;
+  r = Run({"zip", "list", zip});
+  EXPECT_NE(r.out.find("hiv\xC3\xA8r.txt\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1 file\n"), std::string::npos) << r.out;
+}
+
+TEST_F(ToolTest, XlsOpensAnAccentedWorkbookName) {
+  fs::copy_file(fs::path(TVSTD_FIXTURES) / "xls" / "biff8_cfb3.xls", F("cl\xC3\xA9.xls"));
+  const Result r = Run({"xls", "info", P("cl\xC3\xA9.xls")});
+  EXPECT_EQ(r.code, 0) << r.err;
+}
+
+// tvhost reads its arguments in UTF-8 on every system: a script and a
+// component at paths outside ASCII open.
+TEST_F(ToolTest, HostOpensScriptsAndComponentsAtAccentedPaths) {
+  const fs::path host = fs::path(TVSTD_TVHOST);
+#ifdef _WIN32
+  const std::string component = "TV553STD.DLL";
+#else
+  const std::string component = "libtv553std.so";
+#endif
+  fs::create_directories(F("compos\xC3\xA9"));
+  fs::copy_file(host.parent_path() / component, F("compos\xC3\xA9/" + component));
+  WriteFile(F("d\xC3\xA9mo.tl"), "EstPair(-4)\n\"\xC3\xA9t\xC3\xA9\"\n");
+  const Result r = RunProgram(
+      TVSTD_TVHOST, {"--component", P("compos\xC3\xA9/" + component), P("d\xC3\xA9mo.tl")});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "1\n\xC3\xA9t\xC3\xA9\n") << r.err;
 }
 
 }  // namespace

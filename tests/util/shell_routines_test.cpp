@@ -1,5 +1,6 @@
 // The shell routines through a call context: a shortcut made in a folder of
-// our own and read back, InfoEXE's keys on the fixture library.
+// our own and read back, InfoEXE's keys on the fixture library and on the
+// running program.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -72,6 +73,25 @@ TEST(ShellRoutines, InfoExeKeys) {
   EXPECT_EQ(dir.String(), "C:\\APP");
   CallFrame bad(2, TV_R_STRING);
   EXPECT_EQ(bad.Call(&DIVERS_bInfoEXE), 0);
+  FileLayerTerm();
+}
+
+std::string InfoOfHost(const char* key) {
+  CallFrame f(0, TV_R_STRING, tvstd::testing::kWideResult);
+  f.Str(key);
+  EXPECT_EQ(f.Call(&DIVERS_bInfoEXE), 1);
+  return f.String();
+}
+
+// InfoEXE without a path argument answers for the running program itself; its
+// directory is the name up to the last backslash.
+TEST(ShellRoutines, InfoExeWithoutAPathDescribesTheRunningProgram) {
+  ASSERT_TRUE(FileLayerInit());
+  const std::string name = InfoOfHost("NOM");
+  const size_t cut = name.rfind('\\');
+  ASSERT_NE(cut, std::string::npos) << name;
+  EXPECT_EQ(InfoOfHost("REPERTOIRE"), name.substr(0, cut));
+  EXPECT_EQ(InfoOfHost("directory"), name.substr(0, cut));
   FileLayerTerm();
 }
 

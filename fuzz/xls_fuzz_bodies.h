@@ -1,5 +1,5 @@
-// What the xls fuzz targets do with one input; the corpus replay test runs the
-// same code.
+// What the two xls fuzz targets do with one input: the compound file target
+// hands the stream it finds to the record stream target's body.
 #pragma once
 
 #include <cstdint>

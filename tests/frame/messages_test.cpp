@@ -238,7 +238,7 @@ TEST_F(MessageFiles, LongTextIsCutToTheWorkBuffer) {
 
 // Corpus of the fuzz target: every input is looked up without leaving it.
 TEST(MessageFileCorpus, ReplaysWithoutFault) {
-  std::string dir = std::string(TVSTD_FIXTURES) + "/messages/corpus/";
+  std::string dir = std::string(TVSTD_FIXTURES) + "/message_file/corpus/";
   FileLayerInit();
   int files = 0;
   for (const char* name : {"valid", "format2", "index_past_end", "length_4gb", "long_text",

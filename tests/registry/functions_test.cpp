@@ -14,13 +14,13 @@ namespace {
 
 using tvstd::testing::CallFrame;
 
-const std::string kKey = "HKEY_CURRENT_USER\\Software\\TvstdRegistryReview";
+const std::string kKey = "HKEY_CURRENT_USER\\Software\\TvstdRegistryRoutines";
 
 class RegistryRoutines : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
 #ifndef _WIN32
-    static std::string path = std::string(::testing::TempDir()) + "tvstd-registry-review.db";
+    static std::string path = std::string(::testing::TempDir()) + "tvstd-registry-routines.db";
     std::remove(path.c_str());
     ::setenv("TVSTD_REGISTRY", path.c_str(), 1);
 #endif
