@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "compact/compact_file.h"
 #include "crypt/file_crypt.h"
 #include "fileio/fileio.h"
+#include "support/data_gen.h"
 #include "tool_support.h"
 #include "xls/workbook.h"
 
@@ -36,19 +36,15 @@ using namespace tvstd::tooltest;
 
 using Bytes = std::string;
 
+std::string AsText(const tvstd::testing::Bytes& b) { return std::string(b.begin(), b.end()); }
+
+// Incompressible bytes.
 std::string RandomBytes(size_t n, uint32_t seed) {
-  std::mt19937 rng(seed);
-  std::string s(n, '\0');
-  for (auto& c : s) c = static_cast<char>(rng());
-  return s;
+  return AsText(tvstd::testing::GenerateData(n, seed, 0.0));
 }
 
-std::string TextBytes(size_t n) {
-  std::string s;
-  for (int i = 0; s.size() < n; ++i) s += "line " + std::to_string(i % 977) + " of the sample\n";
-  s.resize(n);
-  return s;
-}
+// Bytes that compress like text; the same for a given size.
+std::string TextBytes(size_t n) { return AsText(tvstd::testing::GenerateData(n, 977, 0.8)); }
 
 // A text of a few lines, in UTF-8 with accented letters.
 std::string Sample() {
