@@ -13,6 +13,7 @@
 
 #include "crypt/file_crypt.h"
 #include "fileio/fileio.h"
+#include "support/data_gen.h"
 
 namespace {
 
@@ -33,13 +34,10 @@ const std::string& Plain() {
   static const std::string path = [] {
     const std::string p = Dir() + "plain";
     std::ofstream out(p, std::ios::binary);
-    std::vector<char> chunk(1 << 20);
-    uint32_t x = 12345;
-    for (auto& c : chunk) {
-      x = x * 1103515245u + 12345u;
-      c = static_cast<char>(x >> 24);
-    }
-    for (size_t i = 0; i < Megabytes(); ++i) out.write(chunk.data(), chunk.size());
+    const auto chunk = tvstd::testing::GenerateData(1 << 20, 12345, 0.0);
+    for (size_t i = 0; i < Megabytes(); ++i)
+      out.write(reinterpret_cast<const char*>(chunk.data()),
+                static_cast<std::streamsize>(chunk.size()));
     return p;
   }();
   return path;

@@ -3,8 +3,15 @@
 # first line may carry options for tvhost: "// args: --lang en". Where a .err
 # file is beside it too, each of its lines must appear in the standard error,
 # in that order (other lines may come between them).
+# Scripts name the fixtures folder @TVSTD_FIXTURES@: the driver runs a copy
+# where it stands for the folder given by the TVSTD_FIXTURES environment
+# variable, so that scripts do not depend on where the build tree lies.
 file(GLOB scripts ${SCRIPTS}/*.tl)
 file(MAKE_DIRECTORY ${WORK})
+if(NOT DEFINED ENV{TVSTD_FIXTURES})
+  message(FATAL_ERROR "TVSTD_FIXTURES is not set")
+endif()
+set(fixtures "$ENV{TVSTD_FIXTURES}")
 # Scripts write registry keys: natively into a database of their own.
 set(ENV{TVSTD_REGISTRY} ${WORK}/registry.db)
 set(failed "")
@@ -26,6 +33,13 @@ foreach(script IN LISTS scripts)
     set(cmd ${emulator} ${TVHOST})
   else()
     set(cmd ${TVHOST})
+  endif()
+  file(READ ${script} text)
+  string(FIND "${text}" "@TVSTD_FIXTURES@" placeholder)
+  if(placeholder GREATER_EQUAL 0)
+    string(REPLACE "@TVSTD_FIXTURES@" "${fixtures}" text "${text}")
+    set(script ${WORK}/expanded/${base}.tl)
+    file(WRITE ${script} "${text}")
   endif()
   execute_process(COMMAND ${cmd} ${args} ${script}
                   WORKING_DIRECTORY ${WORK}

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "../tests/xls/fuzz_bodies.h"
+#include "xls_fuzz_bodies.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   xlsfuzz::CompoundOne(data, size);

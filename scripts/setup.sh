@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on a Debian machine (run as root):
-# the toolchains, Wine, and the independent LHA tools the compaction tests
+# the toolchains, Wine, python3 (the DLL's string table is written at build
+# time), and the independent LHA tools the compaction tests
 # check our streams against.
 # Does nothing when everything is already there.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
           libsqlite3-dev libreadline-dev libfreetype-dev libfontconfig-dev clang libclang-rt-14-dev
           g++-mingw-w64-i686-posix wine wine32:i386 xvfb xauth
-          lhasa 7zip jlha-utils)
+          python3 lhasa 7zip jlha-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -25,13 +25,10 @@ for f in build/fuzz/fuzz/*_fuzz; do
   [ -x "$f" ] || continue
   name=$(basename "$f" _fuzz)
   work=$(mktemp -d)
-  for corpus in "tests/fixtures/${name%%_*}/corpus/$name" "tests/fixtures/${name%%_*}/corpus/${name#*_}" \
-                "tests/fixtures/$name/corpus" "tests/fixtures/${name%%_*}/corpus"; do
-    if [ -d "$corpus" ]; then
-      find "$corpus" -maxdepth 1 -type f -exec cp {} "$work/" \;
-      break
-    fi
-  done
+  # Every target's seeds are in tests/fixtures/<target>/corpus, which ctest
+  # also replays; the fuzzer works on a copy.
+  corpus=tests/fixtures/$name/corpus
+  [ -d "$corpus" ] && find "$corpus" -maxdepth 1 -type f -exec cp {} "$work/" \;
   # A fixed seed and run count keep CI repeatable; FUZZ_RUNS=0 with FUZZ_SECONDS
   # fuzzes for a while by hand. Findings are kept in build/fuzz/findings.
   mkdir -p build/fuzz/findings

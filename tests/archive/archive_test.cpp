@@ -446,4 +446,72 @@ TEST_F(ArchiveTest, EntryNamesThatClimbOutAreRefused) {
   EXPECT_FALSE(EntryNameIsSafe("\\\\srv"));
 }
 
+// Renaming by name looks the name up first: an absent name is 1 even where the
+// archive could not be changed; by position, and for a present name, the
+// archive's kind and mode decide first.
+TEST_F(ArchiveTest, RenameByNameLooksTheNameUpFirst) {
+  WriteFile(dir("a.txt"), {'a', 'b', 'c'});
+  {
+    ArchiveTable t;
+    ASSERT_EQ(t.Create("w", dir("t.arc")), kOk);
+    ASSERT_EQ(t.Get("w")->AddFile(dir("a.txt"), kPathNone, {}, true), kOk);
+    ASSERT_EQ(t.Get("w")->Split(dir("p.arc"), kMinPartSize, {}, false, 0), kOk);
+  }
+  ArchiveTable t;
+  ASSERT_EQ(t.Open("r", dir("t.arc"), kOpenRead), kOk);
+  ASSERT_EQ(t.Open("m", dir("p.arc"), kOpenRead), kOk);
+  ASSERT_TRUE(t.Get("m")->multiPart());
+  struct Case {
+    const char* archive;
+    EntryRef ref;
+    int code;
+  } cases[] = {
+      {"r", EntryRef::Name("missing"), kNotFound}, {"r", EntryRef::Name("A.TXT"), kReadOnly},
+      {"r", EntryRef::Index(9), kReadOnly},        {"m", EntryRef::Name("missing"), kNotFound},
+      {"m", EntryRef::Name("a.txt"), kMultiOnly},  {"m", EntryRef::Index(9), kMultiOnly},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(t.Get(c.archive)->Rename(c.ref, "b.txt"), c.code)
+        << c.archive << " " << (c.ref.byIndex ? std::to_string(c.ref.index) : c.ref.name);
+  }
+  EXPECT_EQ(t.Get("r")->List(), "a.txt\r\n");
+}
+
+// Adding a directory checks the path first: a missing one is 1 on any
+// archive; an existing one on an archive that cannot take it is 10 or 11,
+// and neither archive file is touched.
+TEST_F(ArchiveTest, AddDirectoryChecksThePathFirst) {
+  WriteFile(dir("a.txt"), {'a', 'b', 'c'});
+  const std::string tree = dir.Make("tree");
+  WriteFile(tree + "f.txt", {'f'});
+  {
+    ArchiveTable t;
+    ASSERT_EQ(t.Create("w", dir("t.arc")), kOk);
+    ASSERT_EQ(t.Get("w")->AddFile(dir("a.txt"), kPathNone, {}, true), kOk);
+    ASSERT_EQ(t.Get("w")->Split(dir("p.arc"), kMinPartSize, {}, false, 0), kOk);
+  }
+  const Bytes single = ReadFile(dir("t.arc"));
+  const Bytes first = ReadFile(dir("p.arc"));
+  ArchiveTable t;
+  ASSERT_EQ(t.Open("r", dir("t.arc"), kOpenRead), kOk);
+  ASSERT_EQ(t.Open("m", dir("p.arc"), kOpenRead), kOk);
+  struct Case {
+    const char* archive;
+    std::string directory;
+    int code;
+  } cases[] = {
+      {"r", dir("missing"), kNotFound},
+      {"m", dir("missing\\"), kNotFound},
+      {"r", tree, kReadOnly},
+      {"m", tree, kMultiOnly},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(t.Get(c.archive)->AddDirectory(c.directory, true, kPathNone, {}), c.code)
+        << c.archive << " " << c.directory;
+  t.Close("r");
+  t.Close("m");
+  EXPECT_EQ(ReadFile(dir("t.arc")), single);
+  EXPECT_EQ(ReadFile(dir("p.arc")), first);
+}
+
 }  // namespace

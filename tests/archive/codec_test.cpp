@@ -101,8 +101,8 @@ TEST(BlockCodec, RoundTripsVariedData) {
       TextBytes(21, 1),
       TextBytes(1000, 2),
       TextBytes(kChunkSize, 3),
-      RandomBytes(kChunkSize, 4, 4),
-      RandomBytes(70000, 5, 16),
+      NoiseBytes(kChunkSize, 4, 4),
+      NoiseBytes(70000, 5, 16),
       Concat({TextBytes(100000, 6), RandomBytes(60000, 7), Bytes(50000, 0xFF)})};
   for (uint8_t method : {kMethodLzw16, kMethodLzw12}) {
     for (const auto& in : inputs) {
@@ -119,7 +119,7 @@ TEST(BlockCodec, FullDictionaryIsKeptWhileTheRatioHolds) {
   // below the best ratio is tolerated: the frozen dictionary is kept to the
   // end. (The archive never gives more than a chunk; the codec takes any
   // length.)
-  Bytes in = archive_test::RandomBytes(3000000, 11, 2);
+  Bytes in = archive_test::NoiseBytes(3000000, 11, 2);
   Bytes block = Compress(in);
   ASSERT_EQ(block[0], kMethodLzw16);
   auto codes = Lzw16Codes(block);
@@ -133,7 +133,7 @@ TEST(BlockCodec, FullDictionaryIsResetWhenTheRatioDrops) {
   // tolerance), then the data turns to 64-letter noise that the frozen
   // dictionary codes badly: code 0 follows.
   Bytes in = archive_test::Concat(
-      {archive_test::RandomBytes(600000, 12, 4), archive_test::RandomBytes(60000, 13, 64)});
+      {archive_test::NoiseBytes(600000, 12, 4), archive_test::NoiseBytes(60000, 13, 64)});
   Bytes block = Compress(in);
   ASSERT_EQ(block[0], kMethodLzw16);
   auto codes = Lzw16Codes(block);

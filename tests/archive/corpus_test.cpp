@@ -1,4 +1,5 @@
-// Replays the fuzz seeds through the same checks the fuzz targets make.
+// The seeds of both archive fuzz targets, each tried as a block and as a
+// directory: whatever parses as a directory must encode back to its bytes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -15,10 +16,12 @@ namespace {
 
 std::vector<Bytes> Corpus() {
   std::vector<Bytes> out;
-  for (const auto& f :
-       std::filesystem::directory_iterator(std::string(TVSTD_FIXTURES) + "/archive/corpus")) {
-    std::ifstream in(f.path(), std::ios::binary);
-    out.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const char* target : {"archive_codec", "archive_directory"}) {
+    for (const auto& f : std::filesystem::directory_iterator(std::string(TVSTD_FIXTURES) + "/" +
+                                                             target + "/corpus")) {
+      std::ifstream in(f.path(), std::ios::binary);
+      out.emplace_back((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
   }
   return out;
 }

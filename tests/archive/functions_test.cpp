@@ -219,6 +219,36 @@ TEST_F(FunctionsTest, ReleaseClosesEveryArchive) {
   EXPECT_EQ(o.Long(), 0);  // no lock left behind
 }
 
+// Through the routine: the absent name comes back as the integer 1, not as
+// the raised read-only error.
+TEST_F(FunctionsTest, ChangePathOfAnAbsentNameIsCodeOne) {
+  using namespace tvstd::archive;
+  WriteFile(dir("a.txt"), {'a'});
+  TvInstanceRecord inst{};
+  ASSERT_TRUE(ArchiveModuleCreate(&inst));
+  ArchiveTable* table = ArchiveTableOf(&inst);
+  ASSERT_EQ(table->Create("w", dir("t.arc")), kOk);
+  ASSERT_EQ(table->Get("w")->AddFile(dir("a.txt"), kPathNone, {}, true), kOk);
+  ASSERT_EQ(table->Close("w"), kOk);
+  ASSERT_EQ(table->Open("z", dir("t.arc"), kOpenRead), kOk);
+  auto call = [&](const std::string& entry, uint32_t* errorId) {
+    tvstd::testing::CallFrame f(1, TV_R_LONG);
+    f.Str("z").Str(entry).Str("b.txt");
+    TvCallContext* ctx = f.Context();
+    inst.language = CtxInstance(ctx)->language;
+    ctx->instance = reinterpret_cast<tv_addr_t>(&inst);
+    const int ok = ZIP_bzipChangeChemin(ctx);
+    *errorId = f.ErrorId();
+    return ok ? f.Long() : -1;
+  };
+  uint32_t errorId = 0;
+  EXPECT_EQ(call("missing", &errorId), 1);
+  EXPECT_EQ(errorId, 0u);
+  EXPECT_EQ(call("a.txt", &errorId), -1);
+  EXPECT_EQ(errorId, 102u);
+  ArchiveModuleRelease(&inst);
+}
+
 }  // namespace
 
 namespace {

@@ -6,30 +6,31 @@
 #include <string>
 #include <vector>
 
+#include "support/data_gen.h"
+
 namespace archive_test {
 
-using Bytes = std::vector<uint8_t>;
+using tvstd::testing::Bytes;
 
-inline Bytes RandomBytes(size_t n, uint32_t seed, int alphabet = 256) {
+// Incompressible bytes: archives store them.
+inline Bytes RandomBytes(size_t n, uint32_t seed) {
+  return tvstd::testing::GenerateData(n, seed, 0.0);
+}
+
+// Uniform noise over the first `alphabet` byte values. The dictionary tests of
+// the codec are tuned to how well such noise codes (two letters compress by
+// more than 80%, four letters fill the dictionary), so it keeps its own
+// generator.
+inline Bytes NoiseBytes(size_t n, uint32_t seed, int alphabet) {
   std::mt19937 rng(seed);
   Bytes b(n);
   for (auto& x : b) x = static_cast<uint8_t>(rng() % alphabet);
   return b;
 }
 
-// Words drawn from a small vocabulary: compresses like ordinary text.
+// Data that compresses like ordinary text.
 inline Bytes TextBytes(size_t n, uint32_t seed) {
-  static const char* const kWords[] = {"the ",  "archive ", "entry ", "block ", "of ",
-                                       "data ", "file ",    "part ",  "and ",   "\r\n",
-                                       "name ", "size ",    "12345 ", "size, ", "zip. "};
-  std::mt19937 rng(seed);
-  Bytes b;
-  b.reserve(n);
-  while (b.size() < n) {
-    const char* w = kWords[rng() % (sizeof kWords / sizeof kWords[0])];
-    for (const char* p = w; *p && b.size() < n; ++p) b.push_back(static_cast<uint8_t>(*p));
-  }
-  return b;
+  return tvstd::testing::GenerateData(n, seed, 0.8);
 }
 
 inline Bytes Concat(std::initializer_list<Bytes> parts) {

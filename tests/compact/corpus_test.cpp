@@ -16,7 +16,7 @@ using testing::Bytes;
 
 std::vector<std::pair<std::string, Bytes>> Corpus(const std::string& target) {
   std::vector<std::pair<std::string, Bytes>> out;
-  std::string dir = std::string(TVSTD_FIXTURES) + "/compact/corpus/" + target + "/";
+  std::string dir = std::string(TVSTD_FIXTURES) + "/" + target + "/corpus/";
   for (const char* name :
        {"byte", "run", "text", "binary", "random", "mixed", "byte_truncated", "run_truncated",
         "text_truncated", "binary_truncated", "random_truncated", "mixed_truncated"}) {

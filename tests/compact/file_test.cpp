@@ -13,6 +13,7 @@
 #include "compact/ui.h"
 #include "compact_test_util.h"
 #include "fileio/fileio.h"
+#include "frame/exports.h"
 
 namespace tvstd::compact {
 namespace {
@@ -193,6 +194,17 @@ TEST_F(CompactFileTest, DestinationRules) {
   // A destination that cannot be created.
   EXPECT_EQ(DecompactFile(packed.c_str(), P("no\\such\\dir\\x").c_str(), 0, 0),
             kCompactDestination);
+}
+
+// The source is opened first: without a destination an existing source
+// answers "destination cannot be created", a missing one "source cannot be
+// opened".
+TEST_F(CompactFileTest, CompactingWithoutADestination) {
+  Write(P("src.txt"), Bytes(5000, 'x'));
+  EXPECT_EQ(CompactFile(P("src.txt").c_str(), nullptr), kCompactDestination);
+  EXPECT_EQ(nfCompacte(0, P("src.txt").c_str(), nullptr), kCompactDestination);
+  EXPECT_EQ(CompactFile(P("missing.txt").c_str(), nullptr), kCompactSourceOpen);
+  EXPECT_EQ(CompactFile(nullptr, P("out.tvc").c_str()), kCompactSourceOpen);
 }
 
 TEST_F(CompactFileTest, OffsetInsideALargerFile) {

@@ -239,4 +239,38 @@ TEST_F(Cursors, PositionPacksYAboveXAndMovesFromTheChosenOrigin) {
   EXPECT_EQ(client.Long(), (6 << 16) + 5);
 }
 
+// A captioned window with a menu: its client area starts inside the frame,
+// below the caption and the menu bar.
+TEST_F(Cursors, PositionOfTheClientAreaStartsInsideTheFrame) {
+  DeskCreateParams p;
+  p.className = "TvstdCursorTest";
+  p.style = kWsOverlappedWindow;
+  p.rect = {40, 50, 340, 290};
+  DeskWnd w = DeskCreateWindow(p);
+  ASSERT_NE(w, 0u);
+  tv_addr_t bar = sys::CreateMenuBar();
+  ASSERT_TRUE(sys::AppendMenuItem(bar, 1, "Item"));
+  ASSERT_TRUE(sys::SetWindowMenu(w, bar));
+  DeskSetActiveWindow(w);
+  ASSERT_EQ(DeskGetActiveWindow(), w);
+
+  TvInstanceRecord inst{};
+  CallFrame move(2, TV_R_ANY, kWideResult);
+  ASSERT_EQ(move.On(&inst).Int(2).Int(7).Int(9).Call(CURS_bCurseurPos), 1);
+  DeskPoint corner{0, 0};
+  ASSERT_TRUE(DeskClientToScreen(w, &corner));
+  DeskPoint pos;
+  ASSERT_TRUE(sys::GetCursorPos(&pos));
+  EXPECT_EQ(pos, (DeskPoint{corner.x + 7, corner.y + 9}));
+
+  CallFrame client(1, TV_R_ANY, kWideResult), window(1, TV_R_ANY, kWideResult);
+  ASSERT_EQ(client.On(&inst).Int(2).Call(CURS_bCurseurPos), 1);
+  EXPECT_EQ(client.Long(), (9 << 16) + 7);
+  DeskRect r;
+  ASSERT_TRUE(DeskGetWindowRect(w, &r));
+  ASSERT_EQ(window.On(&inst).Int(1).Call(CURS_bCurseurPos), 1);
+  EXPECT_EQ(window.Long(), ((pos.y - r.top) << 16) + (pos.x - r.left));
+  DeskDestroyWindow(w);
+}
+
 }  // namespace

@@ -308,6 +308,35 @@ TEST_F(SystemRoutines, AspectChangeRemovesThenAddsCaptionAndSystemMenu) {
   EXPECT_EQ(DeskGetStyle(w) & kWsCaption, kWsCaption);
 }
 
+// The rectangle is taken in screen coordinates and given back in the
+// parent's client coordinates, so a child stays where it was.
+TEST_F(SystemRoutines, AspectChangeOfAChildKeepsItInPlace) {
+  DeskCreateParams p;
+  p.className = "TvstdSystemTest";
+  p.style = kWsOverlappedWindow;
+  p.rect = {60, 70, 460, 370};
+  DeskWnd parent = DeskCreateWindow(p);
+  ASSERT_NE(parent, 0u);
+  DeskCreateParams c;
+  c.className = "TvstdSystemTest";
+  c.style = kWsChild | kWsVisible | kWsCaption | kWsSysMenu;
+  c.rect = {15, 25, 215, 125};
+  c.parent = parent;
+  DeskWnd child = DeskCreateWindow(c);
+  ASSERT_NE(child, 0u);
+  DeskRect before, after;
+  ASSERT_TRUE(DeskGetWindowRect(child, &before));
+  for (int add : {0, 1}) {
+    SCOPED_TRACE(add);
+    CallFrame f(1, TV_R_ANY, kWideResult);
+    ASSERT_EQ(f.Handle(child).Int(40).Int(add).Call(API_bChangeTypeFen), 1);
+    EXPECT_EQ(f.Short(), 1);
+    ASSERT_TRUE(DeskGetWindowRect(child, &after));
+    EXPECT_EQ(after, before);
+  }
+  DeskDestroyWindow(parent);
+}
+
 TEST_F(SystemRoutines, MenusAndDropDownsByPosition) {
   DeskWnd w = Make("", kWsOverlappedWindow);
   tv_addr_t bar = sys::CreateMenuBar();

@@ -244,3 +244,36 @@ TEST_F(XlsFunctions, OtherOverloadsAreRefused) {
     EXPECT_EQ(c.Str("x").Int(0).Int(1).Int(1).Call(routine), 0);
   }
 }
+
+// Without a result buffer the text routines answer nothing and record a
+// parameter error.
+TEST_F(XlsFunctions, MissingResultBufferIsAParameterError) {
+  TvInstanceRecord inst;
+  std::memset(&inst, 0, sizeof inst);
+  inst.language = 1;
+  CallFrame open(inst, 0, TV_R_SHORT, 1000);
+  ASSERT_EQ(open.Str(std::string(TVSTD_FIXTURES) + "/xls/biff3_plain.xls").Call(XLS_bxlsOuvre), 1);
+  const int16_t h = open.Short();
+  ASSERT_GE(h, 0);
+  struct Case {
+    int(TVSTD_CALL* routine)(TvCallContext*);
+    std::vector<int32_t> args;
+    const char* error;
+  } cases[] = {
+      {XLS_bxlsDonnee, {h, 1, 1}, "Invalid Parameter when getting Cell Data"},
+      {XLS_bxlsTitreColonne, {h, 1}, "Invalid Parameter when getting Field Name"},
+  };
+  for (const Case& c : cases) {
+    CallFrame call(inst, 0, TV_R_STRING, 1000);
+    for (int32_t a : c.args) call.Int(a);
+    TvCallContext* ctx = call.Context();
+    ctx->resultBuffer = 0;
+    EXPECT_EQ(c.routine(ctx), 1);
+    EXPECT_EQ(call.ResultLength(), 0u);
+    CallFrame error(inst, 0, TV_R_STRING, 1000);
+    EXPECT_EQ(error.Int(h).Call(XLS_bxlsErreur), 1);
+    EXPECT_EQ(error.Text(), c.error);
+  }
+  CallFrame close(inst, 0, TV_R_NONE, 1000);
+  EXPECT_EQ(close.Int(h).Call(XLS_bxlsFerme), 1);
+}

@@ -1,8 +1,11 @@
 // The sheet built from the cells: titles, column types by XF and FORMAT,
-// rows and columns, cell texts of numbers, dates and times.
+// rows and columns, cell texts of numbers, dates and times; column queries
+// answer for the column asked.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 #include "biff_builder.h"
@@ -34,6 +37,8 @@ struct Sheet {
   Workbook book;
   bool ok;
 };
+
+bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 }  // namespace
 
@@ -239,4 +244,67 @@ TEST(SheetModel, Dates1904) {
   EXPECT_TRUE(s.book.Is1904());
   EXPECT_EQ(s.Text(2, 1), "01/01/1904");
   EXPECT_EQ(s.Text(3, 1), "02/01/1904");
+}
+
+TEST(SheetModel, DatesFollowTheCalendarEveryDay) {
+  // Every day from 1 March 1900 to the end of 2199, counted one by one.
+  const int lengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int day = 1, month = 3, year = 1900;
+  for (int serial = 61; year < 2200; ++serial) {
+    char expected[48];
+    std::snprintf(expected, sizeof expected, "%02d/%02d/%04d", day, month, year);
+    ASSERT_EQ(DateText(serial, false), expected) << serial;
+    ASSERT_EQ(DateText(serial - 1462 + 0.75, true), expected) << serial;
+    int length = lengths[month - 1] + (month == 2 && IsLeap(year) ? 1 : 0);
+    if (++day > length) {
+      day = 1;
+      if (++month > 12) {
+        month = 1;
+        ++year;
+      }
+    }
+  }
+  // The first two months of 1900 keep the sheet's own count, and the days
+  // before it go back on the calendar.
+  struct Case {
+    double serial;
+    const char* text;
+  } cases[] = {{1, "01/01/1900"},    {59, "27/02/1900"},     {60, "28/02/1900"},
+               {0, "31/12/1899"},    {-30, "01/12/1899"},    {-31, "30/11/1899"},
+               {-366, "30/12/1898"}, {2958465, "31/12/9999"}};
+  for (const Case& c : cases) EXPECT_EQ(DateText(c.serial, false), c.text) << c.serial;
+}
+
+TEST(SheetModel, ColumnQueriesAnswerForTheColumnAsked) {
+  // Column B has a title and nothing below it; column D has only empty cells,
+  // so no title. Neither may shift the answers for the columns after them.
+  Records r(Biff::k5);
+  r.Bof()
+      .Label(0, 0, u"A")
+      .Label(0, 1, u"B")
+      .Label(0, 2, u"C")
+      .Blank(0, 3)
+      .Label(0, 4, u"E")
+      .Number(1, 0, 1)
+      .Label(1, 2, u"c")
+      .Blank(1, 3)
+      .Number(1, 4, 5)
+      .Eof();
+  Sheet s(r);
+  ASSERT_TRUE(s.ok) << s.book.ErrorText();
+  ASSERT_EQ(s.book.ColumnCount(), 5);
+  const uint16_t types[] = {kTypeDouble, kTypeError, kTypeString, kTypeString, kTypeDouble};
+  const char* titles[] = {"A", "B", "C", "<fail>", "E"};
+  for (int k = 1; k <= 5; ++k) {
+    EXPECT_EQ(s.book.ColumnType(k), types[k - 1]) << k;
+    EXPECT_EQ(s.Title(k), titles[k - 1]) << k;
+    EXPECT_EQ(s.Text(1, k), k == 4 ? "" : titles[k - 1]) << k;
+  }
+  EXPECT_EQ(s.book.ColumnType(6), 0);
+  EXPECT_STREQ(s.book.ErrorText(), "");  // an untitled column fails without message
+  EXPECT_EQ(s.Title(6), "<fail>");
+  EXPECT_STREQ(s.book.ErrorText(), "");
+  EXPECT_EQ(s.Title(INT_MIN), "<fail>");
+  EXPECT_EQ(s.Title(INT_MAX), "<fail>");
+  EXPECT_STREQ(s.book.ErrorText(), "Invalid Parameter when getting Field Name");
 }
