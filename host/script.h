@@ -55,10 +55,19 @@ class Session {
   size_t FunctionCount() const { return functionCount_; }
 
  private:
+  // The language (script.cpp).
   bool Eval(const Node& n, Value* out);
-  bool Call(const Node& n, Value* out);
   bool Fail(const std::string& message);
   void Print(const Value& v);
+
+  // The call machinery (call.cpp).
+  bool Call(const Node& n, Value* out);
+  bool EvalArguments(const Node& n, std::vector<Value>* values);
+  bool IsConstantArgument(const Node& arg) const;
+  void ReportRoutineError(TvCallContext& ctx);
+
+  // Characters a string result may hold, the terminator not counted.
+  static constexpr uint32_t kResultCapacity = 65535;
 
   TvEntry entry_;
   tv_addr_t instance_;
@@ -81,5 +90,7 @@ class Session {
 
 // Printed forms shared with the tests of the shell.
 std::string FormatReal(double value);
+// The name of a kind of value in messages ("integer", "unset variable").
+const char* KindName(Value::Kind kind);
 
 }  // namespace tvhost

@@ -1,20 +1,18 @@
+// The host's text conversions. The code page's table is the component's own
+// (src/frame/cp1252.cpp, compiled into the host: it has no dependencies), so
+// both sides agree on every byte; the host adds a strict UTF-8 reader for
+// script text and the folding of names.
 #include "text.h"
 
 #include <cstdint>
 
+#include "frame/cp1252.h"
+
 namespace tvhost {
 namespace {
 
-// Unicode values of the bytes 0x80 to 0x9F; 0 where the code page has none.
-constexpr char32_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-char32_t FromCp1252(unsigned char c) {
-  if (c >= 0x80 && c <= 0x9F && kHigh[c - 0x80]) return kHigh[c - 0x80];
-  return c;
-}
+using tvstd::util::Cp1252FromUtf16;
+using tvstd::util::Cp1252ToUtf16;
 
 // Decodes one UTF-8 sequence at s[i]; advances i. An invalid byte decodes as
 // itself (its Windows-1252 meaning) and sets *raw.
@@ -45,7 +43,7 @@ char32_t Decode(std::string_view s, size_t& i, bool* raw) {
   }
   ++i;
   *raw = true;
-  return FromCp1252(c);
+  return Cp1252ToUtf16(c);
 }
 
 void Encode(char32_t cp, std::string& out) {
@@ -86,27 +84,13 @@ std::string Utf8ToCp1252(std::string_view utf8) {
       out += utf8[start];
       continue;
     }
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) {
-      out += static_cast<char>(cp);
-      continue;
-    }
-    char c = '?';
-    for (int k = 0; k < 32; ++k)
-      if (kHigh[k] == cp) c = static_cast<char>(0x80 + k);
     // The unassigned bytes come back from the control characters they became.
-    if (c == '?' && (cp == 0x81 || cp == 0x8D || cp == 0x8F || cp == 0x90 || cp == 0x9D))
-      c = static_cast<char>(cp);
-    out += c;
+    out += cp <= 0xFFFF ? Cp1252FromUtf16(static_cast<uint16_t>(cp)) : '?';
   }
   return out;
 }
 
-std::string Cp1252ToUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size() + bytes.size() / 4);
-  for (char c : bytes) Encode(FromCp1252(static_cast<unsigned char>(c)), out);
-  return out;
-}
+std::string Cp1252ToUtf8(std::string_view bytes) { return tvstd::util::Cp1252ToUtf8(bytes); }
 
 std::string FoldName(std::string_view utf8) {
   std::string out;

@@ -14,6 +14,8 @@
 
 // The host is a program, not a library: its call shell is compiled in here
 // (its helpers come with host_helpers_test.cpp).
+#include "../../host/call.cpp"
+#include "../../host/marshal.cpp"
 #include "../../host/script.cpp"
 
 using namespace tvhost;

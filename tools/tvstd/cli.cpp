@@ -18,14 +18,14 @@ std::string Quote(const std::string& s) { return "'" + s + "'"; }
 // ---------------------------------------------------------------------------
 // Options.
 
-Args::Args(const std::vector<std::string>& argv, const std::vector<OptionSpec>& specs) {
-  auto findLong = [&](const std::string& name) -> const OptionSpec* {
-    for (const auto& s : specs)
+Args::Args(const std::vector<std::string>& argv, const std::vector<OptionDef>& defs) {
+  auto findLong = [&](const std::string& name) -> const OptionDef* {
+    for (const auto& s : defs)
       if (s.longName == name) return &s;
     return nullptr;
   };
-  auto findShort = [&](char c) -> const OptionSpec* {
-    for (const auto& s : specs)
+  auto findShort = [&](char c) -> const OptionDef* {
+    for (const auto& s : defs)
       if (s.shortName && s.shortName == c) return &s;
     return nullptr;
   };
@@ -43,9 +43,9 @@ Args::Args(const std::vector<std::string>& argv, const std::vector<OptionSpec>& 
     if (a[1] == '-') {
       const size_t eq = a.find('=');
       const std::string name = a.substr(2, eq == std::string::npos ? std::string::npos : eq - 2);
-      const OptionSpec* spec = findLong(name);
-      if (!spec) Fail(kExitUsage, "unknown option '--" + name + "'");
-      if (!spec->takesValue) {
+      const OptionDef* def = findLong(name);
+      if (!def) Fail(kExitUsage, "unknown option '--" + name + "'");
+      if (!def->takesValue) {
         if (eq != std::string::npos) Fail(kExitUsage, "option '--" + name + "' takes no value");
         values_[name].push_back("");
       } else if (eq != std::string::npos) {
@@ -58,18 +58,18 @@ Args::Args(const std::vector<std::string>& argv, const std::vector<OptionSpec>& 
     }
     // A cluster of short options; one taking a value ends it.
     for (size_t k = 1; k < a.size(); ++k) {
-      const OptionSpec* spec = findShort(a[k]);
-      if (!spec) Fail(kExitUsage, std::string("unknown option '-") + a[k] + "'");
-      if (!spec->takesValue) {
-        values_[spec->longName].push_back("");
+      const OptionDef* def = findShort(a[k]);
+      if (!def) Fail(kExitUsage, std::string("unknown option '-") + a[k] + "'");
+      if (!def->takesValue) {
+        values_[def->longName].push_back("");
         continue;
       }
       if (k + 1 < a.size()) {
-        values_[spec->longName].push_back(a.substr(k + 1));
+        values_[def->longName].push_back(a.substr(k + 1));
       } else {
         if (i + 1 >= argv.size())
           Fail(kExitUsage, std::string("option '-") + a[k] + "' needs a value");
-        values_[spec->longName].push_back(argv[++i]);
+        values_[def->longName].push_back(argv[++i]);
       }
       break;
     }

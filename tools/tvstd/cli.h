@@ -31,7 +31,7 @@ struct Failure {
 std::string Quote(const std::string& s);
 
 // Options a command accepts.
-struct OptionSpec {
+struct OptionDef {
   std::string longName;  // without "--"
   char shortName;        // 0 when none
   bool takesValue;
@@ -41,7 +41,7 @@ class Args {
  public:
   // Parses argv; unknown options, missing values and values given to flags are
   // usage failures. "--" ends the options; "-" alone is a positional.
-  Args(const std::vector<std::string>& argv, const std::vector<OptionSpec>& specs);
+  Args(const std::vector<std::string>& argv, const std::vector<OptionDef>& defs);
 
   bool Has(const std::string& name) const { return values_.count(name) != 0; }
   // The last value given, or fallback.
@@ -69,7 +69,7 @@ struct Command {
   std::string synopsis;  // after "tvstd NAME "
   std::string summary;   // one line
   std::string help;      // the options and notes, already laid out
-  std::vector<OptionSpec> options;
+  std::vector<OptionDef> options;
   std::function<int(const Args&, const Common&)> run;
 };
 

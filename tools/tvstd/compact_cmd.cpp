@@ -195,7 +195,7 @@ constexpr char kUncompactHelp[] =
 }  // namespace
 
 std::vector<Command> CompactCommands() {
-  const std::vector<OptionSpec> options = {
+  const std::vector<OptionDef> options = {
       {"output", 'o', true}, {"suffix", 'S', true}, {"force", 0, false}};
   return {
       {"compact", "[OPTIONS] FILE...", "Compact files (-lh5- coding).", kCompactHelp, options,

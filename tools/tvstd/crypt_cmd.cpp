@@ -14,7 +14,7 @@
 namespace tvstd::tool {
 namespace {
 
-const std::vector<OptionSpec> kOptions = {
+const std::vector<OptionDef> kOptions = {
     {"algorithm", 'a', true}, {"format", 'f', true},     {"output", 'o', true},
     {"password-fd", 0, true}, {"password-env", 0, true}, {"password-file", 0, true},
     {"password", 0, true},    {"force", 0, false},

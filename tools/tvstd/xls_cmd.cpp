@@ -1,5 +1,6 @@
 // tvstd xls info | dump: the sheet the spreadsheet reader builds from a
-// workbook, as a summary or as CSV, TSV or JSON.
+// workbook, as a summary or as CSV, TSV or JSON. The workbook's text is in the
+// ANSI code page (Windows-1252); it is written as UTF-8 unless asked otherwise.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,6 +10,7 @@
 
 #include "cli.h"
 #include "console.h"
+#include "frame/cp1252.h"
 #include "xls/workbook.h"
 
 namespace tvstd::tool {
@@ -16,31 +18,6 @@ namespace {
 
 using xls::CellRecord;
 using xls::Workbook;
-
-// The workbook's text is in the ANSI code page (Windows-1252); output is UTF-8.
-constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-std::string AnsiToUtf8(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (unsigned char c : s) {
-    char32_t u = c >= 0x80 && c < 0xA0 ? kHigh[c - 0x80] : c;
-    if (u < 0x80) {
-      out.push_back(static_cast<char>(u));
-    } else if (u < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (u >> 6)));
-      out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (u >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    }
-  }
-  return out;
-}
 
 // The rows and columns of the sheet, numbered as the xls functions number them.
 struct Sheet {
@@ -78,7 +55,7 @@ std::unique_ptr<Workbook> OpenWorkbook(const Args& args) {
   const std::string path = args.Positional()[0];
   if (!FileExists(path)) Fail(kExitIo, "cannot open " + Quote(path));
   auto w = std::make_unique<Workbook>(EnglishInstance(), 0);
-  if (!w->Open(EngineName(path).c_str())) Fail(kExitData, AnsiToUtf8(w->ErrorText()));
+  if (!w->Open(EngineName(path).c_str())) Fail(kExitData, util::Cp1252ToUtf8(w->ErrorText()));
   return w;
 }
 
@@ -157,7 +134,7 @@ bool IsJsonNumber(const std::string& t) {
 }
 
 std::string JsonValue(const Value& v, bool utf8) {
-  const std::string text = utf8 ? AnsiToUtf8(v.text) : v.text;
+  const std::string text = utf8 ? util::Cp1252ToUtf8(v.text) : v.text;
   if (v.type == xls::kTypeError) return "null";
   if (v.type == xls::kTypeDouble && IsJsonNumber(text)) return text;
   if (v.type == xls::kTypeDate) return JsonString(IsoDate(text));
@@ -210,7 +187,7 @@ int RunInfo(const Args& args, const Common&) {
     const Value title = ValueAt(*w, s, 0, j);
     char line[64];
     std::snprintf(line, sizeof line, "  %3zu  %-7s ", j + 1, TypeName(type));
-    out += line + AnsiToUtf8(title.text) + "\n";
+    out += line + util::Cp1252ToUtf8(title.text) + "\n";
   }
   std::fputs(out.c_str(), stdout);
   return kExitOk;
@@ -238,7 +215,7 @@ int RunDump(const Args& args, const Common&) {
     std::map<std::string, int> seen;
     for (size_t j = 0; j < nc; ++j) {
       std::string t = ValueAt(*w, s, 0, j).text;
-      if (utf8) t = AnsiToUtf8(t);
+      if (utf8) t = util::Cp1252ToUtf8(t);
       if (t.empty()) t = "column " + std::to_string(j + 1);
       if (int n = ++seen[t]; n > 1) t += "_" + std::to_string(n);
       names.push_back(t);
@@ -270,7 +247,7 @@ int RunDump(const Args& args, const Common&) {
     for (size_t i = firstRow; i < s.rows.size(); ++i) {
       for (size_t j = 0; j < nc; ++j) {
         std::string t = ValueAt(*w, s, i, j).text;
-        out += (j ? sep : "") + field(utf8 ? AnsiToUtf8(t) : t);
+        out += (j ? sep : "") + field(utf8 ? util::Cp1252ToUtf8(t) : t);
       }
       out += "\n";
     }

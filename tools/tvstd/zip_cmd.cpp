@@ -125,7 +125,7 @@ void AddAll(Archive& a, const Args& args, const Common& common, size_t first) {
   }
 }
 
-const std::vector<OptionSpec> kAddOptions = {
+const std::vector<OptionDef> kAddOptions = {
     {"recursive", 'r', false}, {"paths", 0, true}, {"force", 0, false}};
 constexpr char kAddHelp[] =
     "Options:\n"
