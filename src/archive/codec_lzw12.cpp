@@ -1,6 +1,6 @@
-// Method 2, which older archives hold (the archive reads it and writes it
-// only when asked to): LZW over a dictionary of 4,096 entries, codes most
-// significant bit first.
+// Method 2, which older archives hold: LZW over a dictionary of 4,096
+// entries. The archive reads it, and writes it only through a codec made for
+// it.
 #include "archive/codec_methods.h"
 
 namespace tvstd::archive {

@@ -1,3 +1,4 @@
+// BIFF records and the reader of their bodies; see records.h.
 #include "xls/records.h"
 
 #include <bit>

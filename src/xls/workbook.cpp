@@ -1,3 +1,4 @@
+// One open workbook; see workbook.h.
 #include "xls/workbook.h"
 
 #include <algorithm>
