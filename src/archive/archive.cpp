@@ -1,37 +1,18 @@
+// The archive table and the single-file operations; see archive.h.
 #include "archive/archive.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
+#include "archive/archive_io.h"
 #include "archive/codec.h"
+#include "frame/bytes.h"
 
 namespace tvstd::archive {
 namespace {
 
 StreamFactory g_factory = nullptr;
-
-// Stream flags the archive code opens with.
-constexpr uint32_t kRead = 0x0000;             // read, blanket sharing
-constexpr uint32_t kReadShared = 0x0040;       // read, others may read and write
-constexpr uint32_t kReadWriteShared = 0x0041;  // read and write, others may too
-constexpr uint32_t kCreateReadWrite = 0x1001;  // create, then read and write
-
-uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-// FileStream::Write reports nothing; a write is complete when the position
-// moved by its count.
-bool WriteAll(FileStream& s, const void* data, size_t count) {
-  if (count == 0) return true;
-  const uint32_t before = s.GetPosition();
-  s.Write(data, static_cast<uint32_t>(count));
-  return s.GetPosition() == before + count;
-}
-
-bool ReadAll(FileStream& s, void* data, uint32_t count) { return s.Read(data, count) == count; }
 
 bool EndsWithSeparator(const std::string& p) {
   return !p.empty() && (p.back() == '\\' || p.back() == '/');
@@ -61,18 +42,6 @@ std::string CurrentDirectory() {
 
 void Report(const Progress& progress, int percent) {
   if (progress) progress(percent);
-}
-
-// Copies [from, to) of src to the end of dst in pieces.
-bool CopyRange(FileStream& src, uint64_t from, uint64_t to, FileStream& dst) {
-  std::vector<uint8_t> buf(kCopyPiece);
-  if (src.Seek(static_cast<int32_t>(from), 0) != from) return false;
-  for (uint64_t pos = from; pos < to;) {
-    const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(kCopyPiece, to - pos));
-    if (!ReadAll(src, buf.data(), n) || !WriteAll(dst, buf.data(), n)) return false;
-    pos += n;
-  }
-  return true;
 }
 
 }  // namespace
@@ -175,7 +144,7 @@ int Archive::Attach(bool writable) {
   } else {
     if (!ReadAll(*s, head + 8, 5)) return kDamaged;
     partCount_ = head[8];
-    partSize_ = Get32(head + 9);
+    partSize_ = LoadLe32(head + 9);
     // Sizes the layout cannot have would make the part arithmetic divide by
     // nothing or point before the data.
     if (partCount_ == 0 || partSize_ < kMinPartSize || length > partSize_) return kDamaged;
@@ -190,7 +159,7 @@ int Archive::Attach(bool writable) {
     uint8_t tail[4];
     if (lock_->Seek(static_cast<int32_t>(length - 4), 0) != length - 4 || !ReadAll(*lock_, tail, 4))
       return Detach(), kDamaged;
-    const uint64_t d = Get32(tail);
+    const uint64_t d = LoadLe32(tail);
     if (d < 4 || d > length - kDataStart - 4) return Detach(), kDamaged;
     dir.resize(d);
     if (lock_->Seek(static_cast<int32_t>(length - 4 - d), 0) != length - 4 - d ||
@@ -205,14 +174,14 @@ int Archive::Attach(bool writable) {
     const uint64_t avail = length - kFirstPartHeader;
     dir.resize(4);
     if (!ReadAll(*s, dir.data(), 4)) return kDamaged;
-    const uint32_t count = Get32(dir.data());
+    const uint32_t count = LoadLe32(dir.data());
     if (count > (avail - 4) / kRecordFixed) return kDamaged;
     for (uint32_t i = 0; i < count; ++i) {
       const size_t at = dir.size();
       if (avail - at < kRecordFixed) return kDamaged;
       dir.resize(at + kRecordFixed);
       if (!ReadAll(*s, dir.data() + at, kRecordFixed)) return kDamaged;
-      const uint32_t len = Get32(dir.data() + at);
+      const uint32_t len = LoadLe32(dir.data() + at);
       if (len < kRecordFixed || len - kRecordFixed > avail - dir.size()) return kDamaged;
       dir.resize(at + len);
       if (!ReadAll(*s, dir.data() + at + kRecordFixed, len - kRecordFixed)) return kDamaged;
@@ -697,7 +666,7 @@ int Archive::Delete(const EntryRef& ref) {
     auto arc = NewStream();
     auto tmp = NewStream();
     if (!arc->Open(path_.c_str(), kReadWriteShared) || !tmp->Open(temp, kReadWriteShared) ||
-        !CopyRange(*arc, e, end, *tmp)) {
+        !CopyRange(*arc, e, end, *tmp, ShortSource::kFails)) {
       arc.reset();
       tmp.reset();
       FileDelete(temp);
@@ -723,7 +692,7 @@ int Archive::Delete(const EntryRef& ref) {
     auto tmp = NewStream();
     if (!arc->Open(path_.c_str(), kReadWriteShared) || !tmp->Open(temp, kRead)) return false;
     if (!arc->SetLength(static_cast<uint32_t>(s)) || arc->Seek(0, 2) != s) return false;
-    return CopyRange(*tmp, 0, end - e, *arc);
+    return CopyRange(*tmp, 0, end - e, *arc, ShortSource::kFails);
   };
   if (!putBack() && !putBack()) return kAccessDenied;
   entries_.erase(entries_.begin() + idx);
@@ -745,12 +714,7 @@ int Archive::DeleteAll() {
   }
   entries_.clear();
   NamesChanged();
-  {
-    auto s = NewStream();
-    const auto bytes = EmptyArchiveBytes();
-    if (!s->Open(path_.c_str(), kCreateReadWrite) || !WriteAll(*s, bytes.data(), bytes.size()))
-      return kAccessDenied;
-  }
+  if (!WriteEmptyArchive(path_)) return kAccessDenied;
   if (!lock_) lock_ = NewStream();
   if (lock_->Open(path_.c_str(), kReadShared)) Lock();
   return kOk;
@@ -854,12 +818,7 @@ Archive* ArchiveTable::Get(const std::string& name) {
 
 int ArchiveTable::Create(const std::string& name, const std::string& path) {
   if (Get(name)) return kNameInUse;
-  {
-    auto s = NewStream();
-    const auto bytes = EmptyArchiveBytes();
-    if (!s->Open(path.c_str(), kCreateReadWrite) || !WriteAll(*s, bytes.data(), bytes.size()))
-      return kAccessDenied;
-  }
+  if (!WriteEmptyArchive(path)) return kAccessDenied;
   return Open(name, path, kOpenWrite);
 }
 
@@ -871,11 +830,7 @@ int ArchiveTable::Open(const std::string& name, const std::string& path, int mod
   // exists but cannot be opened is never truncated.
   uint32_t attributes = 0;
   if (code == kNotFound && (mode & kOpenCreate) && !FileGetAttributes(path.c_str(), &attributes)) {
-    auto s = NewStream();
-    const auto bytes = EmptyArchiveBytes();
-    if (!s->Open(path.c_str(), kCreateReadWrite) || !WriteAll(*s, bytes.data(), bytes.size()))
-      return kAccessDenied;
-    s.reset();
+    if (!WriteEmptyArchive(path)) return kAccessDenied;
     code = a->Attach(true);
   }
   if (code != kOk) return code;

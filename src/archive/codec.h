@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace tvstd::archive {
 
@@ -35,8 +36,7 @@ uint64_t BlockLength(const uint8_t* block, size_t available);
 // unknown method or a truncated header).
 uint32_t BlockUncompressedLength(const uint8_t* block, size_t available);
 
-class Lzw16Compressor;
-class Lzw12Coder;
+struct MethodScratch;
 
 class BlockCodec {
  public:
@@ -71,9 +71,8 @@ class BlockCodec {
   size_t inLength_ = 0;
   uint8_t* out_ = nullptr;
   size_t outCapacity_ = 0;
-  std::unique_ptr<Lzw16Compressor> lzw16_;
-  std::unique_ptr<Lzw12Coder> lzw12_;
-  std::unique_ptr<uint32_t[]> lzw16Tables_;
+  // What each method keeps between blocks, by its row in the method table.
+  std::vector<std::unique_ptr<MethodScratch>> scratch_;
 };
 
 // The individual methods, for tests and tools. Each compressor returns the

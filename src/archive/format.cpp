@@ -1,26 +1,12 @@
+// Bytes of the archive directory and the part layout; see format.h.
 #include "archive/format.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "fileio/fileio.h"
+#include "frame/bytes.h"
 
 namespace tvstd::archive {
-namespace {
-
-void Put32(std::vector<uint8_t>& b, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-void Put64(std::vector<uint8_t>& b, uint64_t v) {
-  for (int i = 0; i < 8; ++i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
-}
-uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-uint64_t Get64(const uint8_t* p) { return Get32(p) | uint64_t{Get32(p + 4)} << 32; }
-
-}  // namespace
 
 uint64_t DirectorySize(const std::vector<ArchiveEntry>& entries) {
   uint64_t d = 4;
@@ -32,48 +18,45 @@ std::vector<uint8_t> EncodeDirectory(const std::vector<ArchiveEntry>& entries, b
   std::vector<uint8_t> b;
   const uint64_t d = DirectorySize(entries);
   b.reserve(d + 4);
-  Put32(b, static_cast<uint32_t>(entries.size()));
+  ByteWriter w(b);
+  w.Le32(static_cast<uint32_t>(entries.size()));
   for (const auto& e : entries) {
-    Put32(b, static_cast<uint32_t>(kRecordFixed + e.name.size()));
-    Put32(b, e.size);
-    Put32(b, e.stored);
-    Put64(b, e.creationTime);
-    Put64(b, e.lastWriteTime);
-    Put64(b, e.lastAccessTime);
-    Put32(b, e.attributes);
-    b.insert(b.end(), e.name.begin(), e.name.end());
+    w.Le32(static_cast<uint32_t>(kRecordFixed + e.name.size()));
+    w.Le32(e.size);
+    w.Le32(e.stored);
+    w.Le64(e.creationTime);
+    w.Le64(e.lastWriteTime);
+    w.Le64(e.lastAccessTime);
+    w.Le32(e.attributes);
+    w.Bytes(e.name.data(), e.name.size());
   }
-  if (withSize) Put32(b, static_cast<uint32_t>(d));
+  if (withSize) w.Le32(static_cast<uint32_t>(d));
   return b;
 }
 
 bool ParseDirectory(const uint8_t* data, size_t size, std::vector<ArchiveEntry>* out) {
   out->clear();
-  if (size < 4) return false;
-  const uint32_t count = Get32(data);
+  ByteReader r(data, size);
+  uint32_t count = 0;
+  if (!r.Le32(&count)) return false;
   // Every record takes at least 40 bytes: a count that cannot fit is damage,
   // found before anything is allocated for it.
-  if (count > (size - 4) / kRecordFixed) return false;
+  if (count > r.Remaining() / kRecordFixed) return false;
   std::vector<ArchiveEntry> entries;
   entries.reserve(count);
-  size_t pos = 4;
   for (uint32_t i = 0; i < count; ++i) {
-    if (size - pos < kRecordFixed) return false;
-    const uint8_t* r = data + pos;
-    const uint32_t length = Get32(r);
-    if (length < kRecordFixed || length > size - pos) return false;
+    uint32_t length = 0;
+    const uint8_t* name = nullptr;
     ArchiveEntry e;
-    e.size = Get32(r + 4);
-    e.stored = Get32(r + 8);
-    e.creationTime = Get64(r + 12);
-    e.lastWriteTime = Get64(r + 20);
-    e.lastAccessTime = Get64(r + 28);
-    e.attributes = Get32(r + 36);
-    e.name.assign(reinterpret_cast<const char*>(r + kRecordFixed), length - kRecordFixed);
+    if (!r.Le32(&length) || length < kRecordFixed || length - 4 > r.Remaining()) return false;
+    if (!r.Le32(&e.size) || !r.Le32(&e.stored) || !r.Le64(&e.creationTime) ||
+        !r.Le64(&e.lastWriteTime) || !r.Le64(&e.lastAccessTime) || !r.Le32(&e.attributes) ||
+        !r.Bytes(length - kRecordFixed, &name))
+      return false;
+    e.name.assign(reinterpret_cast<const char*>(name), length - kRecordFixed);
     entries.push_back(std::move(e));
-    pos += length;
   }
-  if (pos != size) return false;
+  if (r.Remaining() != 0) return false;
   *out = std::move(entries);
   return true;
 }

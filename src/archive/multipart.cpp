@@ -4,36 +4,13 @@
 #include <thread>
 
 #include "archive/archive.h"
+#include "archive/archive_io.h"
+#include "frame/bytes.h"
 
 namespace tvstd::archive {
 namespace {
 
-constexpr uint32_t kRead = 0x0000;
-constexpr uint32_t kReadShared = 0x0040;
-constexpr uint32_t kReadWriteShared = 0x0041;
-constexpr uint32_t kCreateReadWrite = 0x1001;
 constexpr uint32_t kMaxParts = 128;  // distinct indices in the flag byte
-
-bool WriteAll(FileStream& s, const void* data, size_t count) {
-  if (count == 0) return true;
-  const uint32_t before = s.GetPosition();
-  s.Write(data, static_cast<uint32_t>(count));
-  return s.GetPosition() == before + count;
-}
-
-// Appends [from, to) of src (stopping early at its end) to dst's position.
-bool AppendRange(FileStream& src, uint64_t from, uint64_t to, FileStream& dst) {
-  std::vector<uint8_t> buf(kCopyPiece);
-  if (src.Seek(static_cast<int32_t>(from), 0) != from) return false;
-  for (uint64_t pos = from; pos < to;) {
-    const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(kCopyPiece, to - pos));
-    const uint32_t got = src.Read(buf.data(), want);
-    if (got == 0) break;
-    if (!WriteAll(dst, buf.data(), got)) return false;
-    pos += got;
-  }
-  return true;
-}
 
 std::string FullPath(const std::string& p) {
   char buf[kMaxPath + 1] = {};
@@ -110,17 +87,19 @@ int Archive::MakePart(const std::string& destination, uint32_t partSize, uint32_
     const std::string name = PartName(destination, static_cast<int>(i));
     if (!part->Open(name.c_str(), kCreateReadWrite)) return fail(kAccessDenied);
     std::vector<uint8_t> head(kMagic, kMagic + kMagicSize);
-    head.push_back(static_cast<uint8_t>(kFlagMultiPart + i));
+    ByteWriter w(head);
+    w.U8(static_cast<uint8_t>(kFlagMultiPart + i));
     if (i == 0) {
-      head.push_back(static_cast<uint8_t>(n));
-      for (int b = 0; b < 4; ++b) head.push_back(static_cast<uint8_t>(partSize >> (8 * b)));
+      w.U8(static_cast<uint8_t>(n));
+      w.Le32(partSize);
       const auto dir = EncodeDirectory(entries_, false);
-      head.insert(head.end(), dir.begin(), dir.end());
+      w.Bytes(dir.data(), dir.size());
     }
     if (!WriteAll(*part, head.data(), head.size())) return fail(kAccessDenied);
     auto arc = NewStream();
     if (!arc->Open(path_.c_str(), kReadWriteShared)) return fail(kAccessDenied);
-    if (start < end && !AppendRange(*arc, start, std::min(end, start + room), *part))
+    if (start < end &&
+        !CopyRange(*arc, start, std::min(end, start + room), *part, ShortSource::kEndsCopy))
       return fail(kAccessDenied);
     if (!part->Flush()) return fail(kAccessDenied);
   }
@@ -177,7 +156,8 @@ int Archive::JoinPart(FileStream& part, const std::string& destination, uint32_t
   if (out->Seek(7, 0) != 7 || !WriteAll(*out, &next, 1)) return kAccessDenied;
   const uint64_t from = i == 0 ? kFirstPartHeader + DirectorySize(entries_) : 8;
   const uint64_t partEnd = part.GetLength();
-  if (out->Seek(0, 2) < 8 || !AppendRange(part, from, partEnd, *out)) return kAccessDenied;
+  if (out->Seek(0, 2) < 8 || !CopyRange(part, from, partEnd, *out, ShortSource::kEndsCopy))
+    return kAccessDenied;
   if (i + 1 == partCount_) {
     const auto dir = EncodeDirectory(entries_, true);
     if (!WriteAll(*out, dir.data(), dir.size())) return kAccessDenied;

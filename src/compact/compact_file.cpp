@@ -1,3 +1,4 @@
+// Compacted files; see compact_file.h.
 #include "compact/compact_file.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include "compact/lzw.h"
 #include "compact/ui.h"
 #include "fileio/fileio.h"
+#include "frame/bytes.h"
 
 namespace tvstd::compact {
 namespace {
@@ -71,13 +73,6 @@ class Progress {
   bool reported_ = false;
   uint32_t last_ = 0;
 };
-
-uint32_t Le32(const uint8_t* p) {
-  return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
-}
-void PutLe32(uint8_t* p, uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -292,7 +287,7 @@ int16_t DecompactImpl(const char* source, const char* dest, uint32_t offset, int
     in.Close();
     return DecodeOther(source, destination, progress);
   }
-  const uint32_t packed = Le32(header + 7), original = Le32(header + 11);
+  const uint32_t packed = LoadLe32(header + 7), original = LoadLe32(header + 11);
   std::string stored(reinterpret_cast<const char*>(header + 15),
                      strnlen(reinterpret_cast<const char*>(header + 15), kPathField));
   std::string output;
@@ -451,8 +446,8 @@ int16_t CompactImpl(const char* source, const char* destination) {
     if (!StoredCopy(in.h, out.h, copyBuf)) return fail();
   } else {
     uint8_t sizes[8];
-    PutLe32(sizes, static_cast<uint32_t>(coded));
-    PutLe32(sizes + 4, static_cast<uint32_t>(readTotal));
+    StoreLe32(sizes, static_cast<uint32_t>(coded));
+    StoreLe32(sizes + 4, static_cast<uint32_t>(readTotal));
     static const uint8_t kZeros[kTrailerSize] = {};
     if (!FileSeek(out.h, 7, 0) || !FileWrite(out.h, sizes, sizeof sizes) ||
         !FileSeek(out.h, 0, 2) || !FileWrite(out.h, kZeros, sizeof kZeros))
@@ -474,8 +469,8 @@ int32_t QuerySize(const char* path, bool compacted) {
   InputBuffer ib(in.h, sizeof header);
   long got = ib.Read(header, sizeof header);
   if (got == static_cast<long>(sizeof header) && MethodOf(header + 1) != Method::kNone)
-    return static_cast<int32_t>(compacted ? Le32(header + 7) + kCompactOverhead
-                                          : Le32(header + 11));
+    return static_cast<int32_t>(compacted ? LoadLe32(header + 7) + kCompactOverhead
+                                          : LoadLe32(header + 11));
   OldHeader old{};
   if (got >= static_cast<long>(kOldHeaderSize) && ParseOldHeader(header, kOldHeaderSize, &old))
     return static_cast<int32_t>(compacted ? old.storedSize : old.outputSize);

@@ -1,9 +1,12 @@
+// The older compacted format; see lzw.h.
 #include "compact/lzw.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
+
+#include "frame/bytes.h"
 
 namespace tvstd::compact {
 namespace {
@@ -15,16 +18,12 @@ constexpr unsigned kMinWidth = 9;
 constexpr unsigned kMaxWidth = 14;
 constexpr size_t kChunk = 32000;
 
-uint32_t BigEndian32(const uint8_t* p) {
-  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
-}
-
 }  // namespace
 
 bool ParseOldHeader(const uint8_t* data, size_t size, OldHeader* out) {
   if (size < kOldHeaderSize || std::memcmp(data, kOldMagic, kOldMagicSize) != 0) return false;
-  out->outputSize = BigEndian32(data + 13);
-  out->storedSize = BigEndian32(data + 17);
+  out->outputSize = LoadBe32(data + 13);
+  out->storedSize = LoadBe32(data + 17);
   return true;
 }
 

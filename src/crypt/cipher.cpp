@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "frame/bytes.h"
+
 namespace tvstd::crypt {
 namespace {
 
@@ -31,15 +33,6 @@ inline uint8_t Rotl4(uint8_t v, unsigned n) {
 inline uint8_t Rotr4(uint8_t v, unsigned n) {
   n &= 3;
   return static_cast<uint8_t>(((v >> n) | (v << (4 - n))) & 0x0F);
-}
-inline uint32_t LoadLe32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-inline void StoreLe32(uint8_t* p, uint32_t v) {
-  p[0] = static_cast<uint8_t>(v);
-  p[1] = static_cast<uint8_t>(v >> 8);
-  p[2] = static_cast<uint8_t>(v >> 16);
-  p[3] = static_cast<uint8_t>(v >> 24);
 }
 
 }  // namespace

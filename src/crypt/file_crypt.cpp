@@ -9,6 +9,7 @@
 #include "crypt/errors.h"
 #include "crypt/text_encoding.h"
 #include "fileio/fileio.h"
+#include "frame/bytes.h"
 
 namespace tvstd::crypt {
 namespace {
@@ -85,8 +86,7 @@ uint32_t Decrypt(const char* source, const char* destination, const char* passwo
   uint32_t got = 0;
   if (!FileRead(in.get(), head, 4, &got)) return kErrRead;
   if (got < 4) return kSilentFailure;
-  uint32_t sum = uint32_t{head[0]} | uint32_t{head[1]} << 8 | uint32_t{head[2]} << 16 |
-                 uint32_t{head[3]} << 24;
+  uint32_t sum = LoadLe32(head);
   std::vector<uint8_t> piece(kPieceSize);
   for (;;) {
     if (!FileRead(in.get(), piece.data(), kPieceSize, &got)) return kErrRead;

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "frame/bytes.h"
+
 namespace tvstd {
 namespace {
 
@@ -164,16 +166,13 @@ U192 Pow10(int n) {
 Currency Currency::FromBytes(const void* tenBytes) {
   Currency c;
   const auto* b = static_cast<const uint8_t*>(tenBytes);
-  for (int i = 0; i < 5; ++i) c.words[i] = static_cast<uint16_t>(b[2 * i] | (b[2 * i + 1] << 8));
+  for (int i = 0; i < 5; ++i) c.words[i] = LoadLe16(b + 2 * i);
   return c;
 }
 
 void Currency::ToBytes(void* tenBytes) const {
   auto* b = static_cast<uint8_t*>(tenBytes);
-  for (int i = 0; i < 5; ++i) {
-    b[2 * i] = static_cast<uint8_t>(words[i]);
-    b[2 * i + 1] = static_cast<uint8_t>(words[i] >> 8);
-  }
+  for (int i = 0; i < 5; ++i) StoreLe16(b + 2 * i, words[i]);
 }
 
 Currency Currency::FromLong(int32_t n) { return FromMillionths(int64_t{n} * kScale); }

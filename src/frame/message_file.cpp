@@ -9,16 +9,12 @@
 #include <cstring>
 
 #include "fileio/fileio.h"
+#include "frame/bytes.h"
 
 namespace tvstd {
 namespace {
 
 constexpr uint32_t kIndexSection = 8;
-
-uint32_t Le32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 // Reads exactly count bytes at offset, never outside [0, size).
 struct MemorySource {
@@ -44,12 +40,12 @@ template <typename Source>
 bool Lookup(const Source& src, uint32_t id, char* work, size_t size) {
   if (!work || size == 0) return false;
   uint8_t pair[8];
-  if (!src.ReadAt(0, pair, 4) || (pair[2] | pair[3] << 8) != 1) return false;
+  if (!src.ReadAt(0, pair, 4) || LoadLe16(pair + 2) != 1) return false;
   // Section directory: walked forward only, so every walk ends at the file's end.
   uint64_t section = 0;
   for (uint64_t at = 4;; at += 8) {
     if (!src.ReadAt(at, pair, 8)) return false;
-    uint32_t kind = Le32(pair), offset = Le32(pair + 4);
+    uint32_t kind = LoadLe32(pair), offset = LoadLe32(pair + 4);
     if (kind == 0 && offset == 0) return false;
     if (kind == kIndexSection) {
       section = offset;
@@ -59,15 +55,15 @@ bool Lookup(const Source& src, uint32_t id, char* work, size_t size) {
   uint64_t message = 0;
   for (uint64_t at = section;; at += 8) {
     if (!src.ReadAt(at, pair, 8)) return false;
-    uint32_t entry = Le32(pair);
+    uint32_t entry = LoadLe32(pair);
     if (entry == 0) return false;
     if (entry == id) {
-      message = Le32(pair + 4);
+      message = LoadLe32(pair + 4);
       break;
     }
   }
   if (!src.ReadAt(message, pair, 4)) return false;
-  uint32_t length = Le32(pair);
+  uint32_t length = LoadLe32(pair);
   uint32_t count = length < size ? length : static_cast<uint32_t>(size);
   if (!src.ReadAt(message + 4, work, count)) return false;
   work[count < size - 1 ? count : size - 1] = '\0';

@@ -1,6 +1,7 @@
 // Registry operations; see registry.h.
 #include "registry/registry.h"
 
+#include "frame/bytes.h"
 #include "registry/path.h"
 
 namespace tvstd::registry {
@@ -138,11 +139,7 @@ ReadResult InterpretValue(const ValueRead& v) {
     case kRegDwordBigEndian: {
       uint8_t b[4] = {0, 0, 0, 0};
       for (size_t i = 0; i < 4 && i < d.size(); ++i) b[i] = d[i];
-      uint32_t u =
-          v.type == kRegDword
-              ? (uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24)
-              : (uint32_t{b[3]} | uint32_t{b[2]} << 8 | uint32_t{b[1]} << 16 |
-                 uint32_t{b[0]} << 24);
+      const uint32_t u = v.type == kRegDword ? LoadLe32(b) : LoadBe32(b);
       r.isLong = true;
       r.number = static_cast<int32_t>(u);
       break;

@@ -1,16 +1,13 @@
+// Packed bitmaps of the clipboard; see clipboard_dib.h.
 #include "system/clipboard_dib.h"
 
 #include <cstring>
 
+#include "frame/bytes.h"
+
 namespace tvstd::clip {
 
 namespace {
-
-uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
 constexpr uint32_t kCoreHeader = 12;
 constexpr uint32_t kInfoHeader = 40;
@@ -24,22 +21,22 @@ constexpr int64_t kMaxPixels = int64_t{1} << 26;
 bool ReadDibLayout(const uint8_t* dib, size_t size, DibLayout* out) {
   if (!dib || !out || size < 4) return false;
   DibLayout l;
-  l.headerSize = U32(dib);
+  l.headerSize = LoadLe32(dib);
   if (l.headerSize != kCoreHeader && l.headerSize < kInfoHeader) return false;
   if (size < l.headerSize) return false;
   size_t entrySize = 4;
   if (l.headerSize == kCoreHeader) {
-    l.width = U16(dib + 4);
-    l.height = static_cast<int16_t>(U16(dib + 6));
-    l.bitsPerPixel = U16(dib + 10);
+    l.width = LoadLe16(dib + 4);
+    l.height = static_cast<int16_t>(LoadLe16(dib + 6));
+    l.bitsPerPixel = LoadLe16(dib + 10);
     entrySize = 3;
   } else {
-    l.width = static_cast<int32_t>(U32(dib + 4));
-    l.height = static_cast<int32_t>(U32(dib + 8));
-    l.bitsPerPixel = U16(dib + 14);
-    l.compression = U32(dib + 16);
-    l.sizeImage = U32(dib + 20);
-    l.colourCount = U32(dib + 32);
+    l.width = static_cast<int32_t>(LoadLe32(dib + 4));
+    l.height = static_cast<int32_t>(LoadLe32(dib + 8));
+    l.bitsPerPixel = LoadLe16(dib + 14);
+    l.compression = LoadLe32(dib + 16);
+    l.sizeImage = LoadLe32(dib + 20);
+    l.colourCount = LoadLe32(dib + 32);
   }
   if (l.colourCount == 0) {
     switch (l.bitsPerPixel) {
@@ -104,7 +101,7 @@ bool DecodeDib(const uint8_t* dib, size_t size, const DibLayout& l, std::vector<
         case 4: v = colour((row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F); break;
         case 8: v = colour(row[x]); break;
         case 16: {
-          uint16_t p = U16(row + x * 2);
+          uint16_t p = LoadLe16(row + x * 2);
           auto scale = [](uint32_t c) { return (c << 3) | (c >> 2); };
           v = scale((p >> 10) & 31) | scale((p >> 5) & 31) << 8 | scale(p & 31) << 16;
           break;

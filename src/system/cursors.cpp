@@ -1,3 +1,4 @@
+// Mouse cursors of an instance; see cursors.h.
 #include "system/cursors.h"
 
 #include <cstring>
@@ -5,6 +6,7 @@
 #include <string>
 
 #include "fileio/fileio.h"
+#include "frame/bytes.h"
 #include "frame/exports.h"
 #include "system/services.h"
 
@@ -83,11 +85,6 @@ tv_addr_t Record(TvInstanceRecord* inst, tv_addr_t cursor) {
   return cursor;
 }
 
-uint16_t U16(std::string_view b, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) |
-                               (static_cast<uint8_t>(b[at + 1]) << 8));
-}
-
 // Masks are stored bottom-up: the last row of 4 bytes comes first.
 void FlipRows(const char* from, uint8_t* to) {
   for (int row = 0; row < 32; ++row) std::memcpy(to + row * 4, from + (31 - row) * 4, 4);
@@ -107,8 +104,9 @@ int StandardCursorId(int number) {
 
 bool ParseCursorFile(std::string_view bytes, CursorFileImage* image) {
   if (bytes.size() != kCursorFileSize) return false;
-  image->hotX = U16(bytes, 10);
-  image->hotY = U16(bytes, 12);
+  const auto* file = reinterpret_cast<const uint8_t*>(bytes.data());
+  image->hotX = LoadLe16(file + 10);
+  image->hotY = LoadLe16(file + 12);
   if (image->hotX > 31) image->hotX = 16;
   if (image->hotY > 31) image->hotY = 16;
   FlipRows(bytes.data() + 70, image->xorMask);

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "frame/bytes.h"
+
 namespace tvstd::util {
 
 std::string NormalizeInfoKey(std::string_view key) {
@@ -50,22 +52,17 @@ std::string DirectoryOfPath(std::string_view path) {
   return {};
 }
 
-namespace {
-uint16_t Word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-}  // namespace
-
-bool IsMzHeader(const uint8_t* head, size_t size) { return size >= 64 && Word(head) == 0x5A4D; }
+bool IsMzHeader(const uint8_t* head, size_t size) { return size >= 64 && LoadLe16(head) == 0x5A4D; }
 
 bool NewHeaderOffset(const uint8_t* head, size_t size, uint32_t* offset) {
-  if (size < 64 || Word(head + 0x18) != 0x40) return false;
-  *offset = uint32_t{head[0x3C]} | uint32_t{head[0x3D]} << 8 | uint32_t{head[0x3E]} << 16 |
-            uint32_t{head[0x3F]} << 24;
+  if (size < 64 || LoadLe16(head + 0x18) != 0x40) return false;
+  *offset = LoadLe32(head + 0x3C);
   return true;
 }
 
 std::string ModeFromNewHeader(const uint8_t* header, size_t size) {
   if (size < 2) return {};
-  switch (Word(header)) {
+  switch (LoadLe16(header)) {
     case 0x4550: return "32";  // PE
     case 0x454E:               // NE
     case 0x454C:               // LE

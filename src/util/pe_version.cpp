@@ -3,6 +3,7 @@
 
 #include <cctype>
 
+#include "frame/bytes.h"
 #include "frame/cp1252.h"
 
 namespace tvstd::util {
@@ -14,11 +15,6 @@ struct Bytes {
   const uint8_t* data;
   size_t size;
   bool Has(size_t off, size_t len) const { return off <= size && len <= size - off; }
-  uint16_t U16(size_t off) const { return static_cast<uint16_t>(data[off] | data[off + 1] << 8); }
-  uint32_t U32(size_t off) const {
-    return uint32_t{data[off]} | uint32_t{data[off + 1]} << 8 | uint32_t{data[off + 2]} << 16 |
-           uint32_t{data[off + 3]} << 24;
-  }
 };
 
 // A NUL-terminated UTF-16 text starting at off and ending before end; *next is
@@ -26,7 +22,7 @@ struct Bytes {
 bool ReadWide(const Bytes& b, size_t off, size_t end, std::string& out, size_t* next) {
   out.clear();
   for (size_t p = off; p + 2 <= end; p += 2) {
-    const uint16_t c = b.U16(p);
+    const uint16_t c = LoadLe16(b.data + p);
     if (c == 0) {
       *next = p + 2;
       return true;
@@ -48,17 +44,17 @@ struct Block {
 
 bool ReadBlock(const Bytes& b, size_t off, size_t limit, Block& out) {
   if (off + 6 > limit) return false;
-  const uint16_t length = b.U16(off);
+  const uint16_t length = LoadLe16(b.data + off);
   if (length < 6 || length > limit - off) return false;
   out.start = off;
   out.end = off + length;
-  out.valueLength = b.U16(off + 2);
+  out.valueLength = LoadLe16(b.data + off + 2);
   size_t after = 0;
   if (!ReadWide(b, off + 6, out.end, out.key, &after)) return false;
   out.value = Align4(after);
   if (out.value > out.end) out.value = out.end;
   // Text values count characters, binary ones bytes; children follow either way.
-  const bool text = b.U16(off + 4) == 1;
+  const bool text = LoadLe16(b.data + off + 4) == 1;
   size_t valueBytes = text ? size_t{out.valueLength} * 2 : out.valueLength;
   if (valueBytes > out.end - out.value) valueBytes = out.end - out.value;
   out.children = Align4(out.value + valueBytes);
@@ -93,7 +89,8 @@ bool RvaToOffset(const Bytes& b, size_t sections, unsigned count, uint32_t rva, 
   for (unsigned i = 0; i < count; ++i) {
     const size_t s = sections + size_t{i} * 40;
     if (!b.Has(s, 40)) return false;
-    const uint32_t va = b.U32(s + 12), raw = b.U32(s + 16), ptr = b.U32(s + 20);
+    const uint32_t va = LoadLe32(b.data + s + 12), raw = LoadLe32(b.data + s + 16),
+                   ptr = LoadLe32(b.data + s + 20);
     if (rva < va || rva - va >= raw) continue;
     const uint32_t delta = rva - va;
     if (len > raw - delta) return false;
@@ -123,7 +120,8 @@ bool ParseVersionBlock(const uint8_t* data, size_t size, PeVersionData& out) {
           if (!ReadWide(b, str.value, str.end, value, &next)) {
             // An unterminated value runs to the end of its block.
             value.clear();
-            for (size_t p = str.value; p + 2 <= str.end; p += 2) value += Cp1252FromUtf16(b.U16(p));
+            for (size_t p = str.value; p + 2 <= str.end; p += 2)
+              value += Cp1252FromUtf16(LoadLe16(b.data + p));
           }
           t.strings.emplace_back(str.key, value);
         });
@@ -135,7 +133,7 @@ bool ParseVersionBlock(const uint8_t* data, size_t size, PeVersionData& out) {
         size_t bytes = var.valueLength;
         if (bytes > var.end - var.value) bytes = var.end - var.value;
         for (size_t p = var.value; p + 4 <= var.value + bytes; p += 4)
-          out.translations.emplace_back(b.U16(p), b.U16(p + 2));
+          out.translations.emplace_back(LoadLe16(b.data + p), LoadLe16(b.data + p + 2));
       });
     }
   });
@@ -144,14 +142,14 @@ bool ParseVersionBlock(const uint8_t* data, size_t size, PeVersionData& out) {
 
 bool ParsePeVersion(const uint8_t* data, size_t size, PeVersionData& out) {
   const Bytes b{data, size};
-  if (!b.Has(0, 64) || b.U16(0) != 0x5A4D) return false;
-  const uint32_t pe = b.U32(0x3C);
-  if (!b.Has(pe, 24) || b.U32(pe) != 0x00004550) return false;
-  const unsigned sectionCount = b.U16(pe + 6);
-  const uint16_t optionalSize = b.U16(pe + 20);
+  if (!b.Has(0, 64) || LoadLe16(b.data) != 0x5A4D) return false;
+  const uint32_t pe = LoadLe32(b.data + 0x3C);
+  if (!b.Has(pe, 24) || LoadLe32(b.data + pe) != 0x00004550) return false;
+  const unsigned sectionCount = LoadLe16(b.data + pe + 6);
+  const uint16_t optionalSize = LoadLe16(b.data + pe + 20);
   const size_t opt = size_t{pe} + 24;
   if (!b.Has(opt, optionalSize) || optionalSize < 2) return false;
-  const uint16_t magic = b.U16(opt);
+  const uint16_t magic = LoadLe16(b.data + opt);
   size_t countAt, dirs;
   if (magic == 0x10B) {
     countAt = 92;
@@ -162,8 +160,9 @@ bool ParsePeVersion(const uint8_t* data, size_t size, PeVersionData& out) {
   } else {
     return false;
   }
-  if (optionalSize < dirs + 3 * 8 || b.U32(opt + countAt) < 3) return false;
-  const uint32_t resRva = b.U32(opt + dirs + 16), resSize = b.U32(opt + dirs + 20);
+  if (optionalSize < dirs + 3 * 8 || LoadLe32(b.data + opt + countAt) < 3) return false;
+  const uint32_t resRva = LoadLe32(b.data + opt + dirs + 16),
+                 resSize = LoadLe32(b.data + opt + dirs + 20);
   const size_t sections = opt + optionalSize;
   size_t res = 0;
   if (resSize < 16 || !RvaToOffset(b, sections, sectionCount, resRva, resSize, &res)) return false;
@@ -174,14 +173,14 @@ bool ParsePeVersion(const uint8_t* data, size_t size, PeVersionData& out) {
   uint32_t entry = 0;
   for (int level = 0; level < 3; ++level) {
     if (!r.Has(dir, 16)) return false;
-    const unsigned named = r.U16(dir + 12), ids = r.U16(dir + 14);
+    const unsigned named = LoadLe16(r.data + dir + 12), ids = LoadLe16(r.data + dir + 14);
     const size_t entries = dir + 16;
     if (!r.Has(entries, (size_t{named} + ids) * 8)) return false;
     bool found = false;
     for (unsigned i = 0; i < named + ids; ++i) {
       const size_t e = entries + size_t{i} * 8;
-      if (level == 0 && (i < named || r.U32(e) != 16)) continue;
-      entry = r.U32(e + 4);
+      if (level == 0 && (i < named || LoadLe32(r.data + e) != 16)) continue;
+      entry = LoadLe32(r.data + e + 4);
       found = true;
       break;
     }
@@ -192,7 +191,7 @@ bool ParsePeVersion(const uint8_t* data, size_t size, PeVersionData& out) {
     dir = entry & 0x7FFFFFFFu;
   }
   if (!r.Has(dir, 16)) return false;
-  const uint32_t dataRva = r.U32(dir), dataSize = r.U32(dir + 4);
+  const uint32_t dataRva = LoadLe32(r.data + dir), dataSize = LoadLe32(r.data + dir + 4);
   if (dataSize == 0 || dataSize > kMaxVersionBlock) return false;
   size_t block = 0;
   if (!RvaToOffset(b, sections, sectionCount, dataRva, dataSize, &block)) return false;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "frame/bytes.h"
 #include "frame/cp1252.h"
 
 namespace tvstd::util {
@@ -45,42 +46,33 @@ constexpr uint32_t kHasLinkInfo = 0x02, kHasWorkingDir = 0x10, kHasArguments = 0
 constexpr uint8_t kLinkClsid[16] = {0x01, 0x14, 0x02, 0x00, 0x00, 0x00, 0x00, 0x00,
                                     0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46};
 
-void Put16(std::vector<uint8_t>& v, uint16_t x) {
-  v.push_back(static_cast<uint8_t>(x));
-  v.push_back(static_cast<uint8_t>(x >> 8));
-}
-void Put32(std::vector<uint8_t>& v, uint32_t x) {
-  for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
-}
-void Set32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
-  for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(x >> (8 * i));
-}
-void PutString(std::vector<uint8_t>& v, const std::string& s) {
-  const std::u16string w = Cp1252ToUtf16(s);
-  Put16(v, static_cast<uint16_t>(w.size()));
-  for (char16_t c : w) Put16(v, c);
+void PutString(ByteWriter& w, const std::string& s) {
+  const std::u16string text = Cp1252ToUtf16(s);
+  w.Le16(static_cast<uint16_t>(text.size()));
+  for (char16_t c : text) w.Le16(c);
 }
 
 }  // namespace
 
 std::vector<uint8_t> EncodeShellLink(const ShellLink& link) {
   std::vector<uint8_t> v;
+  ByteWriter w(v);
   uint32_t flags = kHasLinkInfo | kIsUnicode;
   if (link.workingDirectory) flags |= kHasWorkingDir;
   if (link.arguments) flags |= kHasArguments;
   if (link.iconLocation) flags |= kHasIconLocation;
-  Put32(v, 0x4C);
-  v.insert(v.end(), kLinkClsid, kLinkClsid + 16);
-  Put32(v, flags);
-  Put32(v, 0x20);                           // target attributes: archive
-  for (int i = 0; i < 6; ++i) Put32(v, 0);  // three file times
-  Put32(v, 0);                              // target size
-  Put32(v, static_cast<uint32_t>(link.iconIndex));
-  Put32(v, link.showCommand);
-  Put16(v, 0);  // hot key
-  Put16(v, 0);
-  Put32(v, 0);
-  Put32(v, 0);
+  w.Le32(0x4C);
+  w.Bytes(kLinkClsid, sizeof kLinkClsid);
+  w.Le32(flags);
+  w.Le32(0x20);                           // target attributes: archive
+  for (int i = 0; i < 6; ++i) w.Le32(0);  // three file times
+  w.Le32(0);                              // target size
+  w.Le32(static_cast<uint32_t>(link.iconIndex));
+  w.Le32(link.showCommand);
+  w.Le16(0);  // hot key
+  w.Le16(0);
+  w.Le32(0);
+  w.Le32(0);
 
   // Link information: a fixed-drive volume without label, the local path.
   const size_t info = v.size();
@@ -88,71 +80,67 @@ std::vector<uint8_t> EncodeShellLink(const ShellLink& link) {
   const uint32_t volumeSize = 17;
   const uint32_t baseOffset = 0x1C + volumeSize;
   const uint32_t suffixOffset = baseOffset + static_cast<uint32_t>(path.size()) + 1;
-  Put32(v, 0);  // size, set below
-  Put32(v, 0x1C);
-  Put32(v, 1);  // volume id and local base path
-  Put32(v, 0x1C);
-  Put32(v, baseOffset);
-  Put32(v, 0);
-  Put32(v, suffixOffset);
-  Put32(v, volumeSize);
-  Put32(v, 3);  // fixed drive
-  Put32(v, 0);
-  Put32(v, 0x10);
-  v.push_back(0);
-  v.insert(v.end(), path.begin(), path.end());
-  v.push_back(0);
-  v.push_back(0);  // empty common path suffix
-  Set32(v, info, static_cast<uint32_t>(v.size() - info));
+  w.Le32(0);  // size, set below
+  w.Le32(0x1C);
+  w.Le32(1);  // volume id and local base path
+  w.Le32(0x1C);
+  w.Le32(baseOffset);
+  w.Le32(0);
+  w.Le32(suffixOffset);
+  w.Le32(volumeSize);
+  w.Le32(3);  // fixed drive
+  w.Le32(0);
+  w.Le32(0x10);
+  w.U8(0);
+  w.Bytes(path.data(), path.size());
+  w.U8(0);
+  w.U8(0);  // empty common path suffix
+  StoreLe32(v.data() + info, static_cast<uint32_t>(v.size() - info));
 
-  if (link.workingDirectory) PutString(v, *link.workingDirectory);
-  if (link.arguments) PutString(v, *link.arguments);
-  if (link.iconLocation) PutString(v, *link.iconLocation);
-  Put32(v, 0);  // no extra data
+  if (link.workingDirectory) PutString(w, *link.workingDirectory);
+  if (link.arguments) PutString(w, *link.arguments);
+  if (link.iconLocation) PutString(w, *link.iconLocation);
+  w.Le32(0);  // no extra data
   return v;
 }
 
 bool DecodeShellLink(const uint8_t* data, size_t size, ShellLink& out) {
   out = ShellLink{};
-  auto has = [&](size_t off, size_t len) { return off <= size && len <= size - off; };
-  auto u16 = [&](size_t off) { return static_cast<uint16_t>(data[off] | data[off + 1] << 8); };
-  auto u32 = [&](size_t off) {
-    return uint32_t{data[off]} | uint32_t{data[off + 1]} << 8 | uint32_t{data[off + 2]} << 16 |
-           uint32_t{data[off + 3]} << 24;
-  };
-  if (!has(0, 0x4C) || u32(0) != 0x4C || std::memcmp(data + 4, kLinkClsid, 16) != 0) return false;
-  const uint32_t flags = u32(0x14);
-  out.iconIndex = static_cast<int32_t>(u32(0x38));
-  out.showCommand = u32(0x3C);
-  size_t off = 0x4C;
+  ByteReader r(data, size);
+  uint32_t headerSize = 0, flags = 0, iconIndex = 0, showCommand = 0;
+  const uint8_t* clsid = nullptr;
+  if (!r.Le32(&headerSize) || headerSize != 0x4C || !r.Bytes(16, &clsid) ||
+      std::memcmp(clsid, kLinkClsid, 16) != 0 || !r.Le32(&flags) || !r.Skip(0x38 - 0x18) ||
+      !r.Le32(&iconIndex) || !r.Le32(&showCommand) || !r.Skip(0x4C - 0x40))
+    return false;
+  out.iconIndex = static_cast<int32_t>(iconIndex);
+  out.showCommand = showCommand;
   if (flags & 0x01) {
-    if (!has(off, 2)) return false;
-    const size_t n = u16(off);
-    if (!has(off + 2, n)) return false;
-    off += 2 + n;
+    uint16_t n = 0;
+    if (!r.Le16(&n) || !r.Skip(n)) return false;
   }
   if (flags & kHasLinkInfo) {
-    if (!has(off, 0x1C)) return false;
-    const uint32_t infoSize = u32(off);
-    if (infoSize < 0x1C || !has(off, infoSize)) return false;
-    const uint32_t base = u32(off + 16);
-    if ((u32(off + 8) & 1) && base && base < infoSize) {
-      size_t p = off + base;
-      while (p < off + infoSize && data[p]) out.target += static_cast<char>(data[p++]);
-      if (p >= off + infoSize) return false;
+    // Read in place, since its fields are offsets into it; its size, the
+    // first of them, counts itself.
+    uint32_t infoSize = 0;
+    const uint8_t* info = nullptr;
+    ByteReader ahead = r;
+    if (!ahead.Le32(&infoSize) || infoSize < 0x1C || !r.Bytes(infoSize, &info)) return false;
+    const uint32_t base = LoadLe32(info + 16);
+    if ((LoadLe32(info + 8) & 1) && base && base < infoSize) {
+      size_t p = base;
+      while (p < infoSize && info[p]) out.target += static_cast<char>(info[p++]);
+      if (p >= infoSize) return false;
     }
-    off += infoSize;
   }
   const bool unicode = flags & kIsUnicode;
   auto readString = [&](std::string& s) {
-    if (!has(off, 2)) return false;
-    const size_t count = u16(off);
-    const size_t bytes = unicode ? count * 2 : count;
-    if (!has(off + 2, bytes)) return false;
+    uint16_t count = 0;
+    const uint8_t* text = nullptr;
+    if (!r.Le16(&count) || !r.Bytes(unicode ? size_t{count} * 2 : count, &text)) return false;
     s.clear();
     for (size_t i = 0; i < count; ++i)
-      s += unicode ? Cp1252FromUtf16(u16(off + 2 + 2 * i)) : static_cast<char>(data[off + 2 + i]);
-    off += 2 + bytes;
+      s += unicode ? Cp1252FromUtf16(LoadLe16(text + 2 * i)) : static_cast<char>(text[i]);
     // Some writers count a terminating NUL in the string.
     while (!s.empty() && s.back() == '\0') s.pop_back();
     return true;

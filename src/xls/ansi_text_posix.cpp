@@ -1,6 +1,8 @@
 // Windows-1252, the ANSI code page of the hosts, by table.
 #include "xls/ansi_text.h"
 
+#include "frame/bytes.h"
+
 namespace tvstd::xls {
 namespace {
 
@@ -23,7 +25,7 @@ std::string Utf16ToAnsi(const uint8_t* text, size_t units) {
   std::string out;
   out.reserve(units);
   for (size_t i = 0; i < units; ++i)
-    out.push_back(ToAnsi(static_cast<char16_t>(text[2 * i] | text[2 * i + 1] << 8)));
+    out.push_back(ToAnsi(static_cast<char16_t>(LoadLe16(text + 2 * i))));
   return out;
 }
 

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "frame/bytes.h"
 #include "xls/ansi_text.h"
 
 namespace tvstd::xls {
@@ -10,8 +11,7 @@ namespace tvstd::xls {
 std::string Utf16ToAnsi(const uint8_t* text, size_t units) {
   if (units == 0) return {};
   std::vector<wchar_t> wide(units);
-  for (size_t i = 0; i < units; ++i)
-    wide[i] = static_cast<wchar_t>(text[2 * i] | text[2 * i + 1] << 8);
+  for (size_t i = 0; i < units; ++i) wide[i] = static_cast<wchar_t>(LoadLe16(text + 2 * i));
   int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(units), nullptr, 0, nullptr,
                               nullptr);
   if (n <= 0) return std::string(units, '?');

@@ -1,8 +1,11 @@
+// Compound file reader; see cfb.h.
 #include "xls/cfb.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+
+#include "frame/bytes.h"
 
 namespace tvstd::xls {
 namespace {
@@ -15,13 +18,6 @@ constexpr uint32_t kMiniCutoff = 4096;
 constexpr size_t kDirEntrySize = 128;
 
 constexpr uint8_t kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-
-uint16_t Get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t Get32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-uint64_t Get64(const uint8_t* p) { return Get32(p) | static_cast<uint64_t>(Get32(p + 4)) << 32; }
 
 struct Damaged {};  // thrown inside the reader, turned into kNotCompound
 
@@ -47,11 +43,11 @@ class Reader {
   bool ReadHeader() {
     if (fileSize_ < 512 || !source_.ReadAt(0, header_, sizeof header_)) return false;
     if (std::memcmp(header_, kSignature, sizeof kSignature) != 0) return false;
-    uint16_t major = Get16(header_ + 26);
-    uint16_t shift = Get16(header_ + 30);
-    if (Get16(header_ + 28) != 0xFFFE) return false;
+    uint16_t major = LoadLe16(header_ + 26);
+    uint16_t shift = LoadLe16(header_ + 30);
+    if (LoadLe16(header_ + 28) != 0xFFFE) return false;
     if (!((major == 3 && shift == 9) || (major == 4 && shift == 12))) return false;
-    if (Get16(header_ + 32) != 6 || Get32(header_ + 56) != kMiniCutoff) return false;
+    if (LoadLe16(header_ + 32) != 6 || LoadLe32(header_ + 56) != kMiniCutoff) return false;
     version4_ = major == 4;
     sectorSize_ = 1u << shift;
     if (fileSize_ <= sectorSize_) return false;
@@ -79,28 +75,28 @@ class Reader {
   }
 
   void LoadFat() {
-    uint32_t fatSectors = Get32(header_ + 44);
+    uint32_t fatSectors = LoadLe32(header_ + 44);
     Check(fatSectors <= sectorCount_);
     std::vector<uint32_t> ids;
     ids.reserve(fatSectors);
     for (uint32_t i = 0; i < kHeaderDifatCount && ids.size() < fatSectors; ++i)
-      ids.push_back(Get32(header_ + 76 + 4 * i));
+      ids.push_back(LoadLe32(header_ + 76 + 4 * i));
     uint32_t perDifat = sectorSize_ / 4 - 1;
-    uint32_t difat = Get32(header_ + 68);
+    uint32_t difat = LoadLe32(header_ + 68);
     std::vector<uint8_t> buffer(sectorSize_);
     while (ids.size() < fatSectors) {
       Claim(difat);
       ReadSector(difat, buffer.data());
       for (uint32_t i = 0; i < perDifat && ids.size() < fatSectors; ++i)
-        ids.push_back(Get32(buffer.data() + 4 * i));
-      difat = Get32(buffer.data() + 4 * perDifat);
+        ids.push_back(LoadLe32(buffer.data() + 4 * i));
+      difat = LoadLe32(buffer.data() + 4 * perDifat);
     }
     fat_.resize(static_cast<size_t>(fatSectors) * (sectorSize_ / 4));
     for (size_t i = 0; i < ids.size(); ++i) {
       Claim(ids[i]);
       ReadSector(ids[i], buffer.data());
       for (uint32_t k = 0; k < sectorSize_ / 4; ++k)
-        fat_[i * (sectorSize_ / 4) + k] = Get32(buffer.data() + 4 * k);
+        fat_[i * (sectorSize_ / 4) + k] = LoadLe32(buffer.data() + 4 * k);
     }
   }
 
@@ -130,7 +126,7 @@ class Reader {
   }
 
   void LoadDirectory() {
-    std::vector<uint32_t> chain = Chain(Get32(header_ + 48));
+    std::vector<uint32_t> chain = Chain(LoadLe32(header_ + 48));
     Check(!chain.empty());
     directory_ = ReadChain(chain, static_cast<uint64_t>(chain.size()) * sectorSize_);
     entryCount_ = static_cast<uint32_t>(directory_.size() / kDirEntrySize);
@@ -141,16 +137,16 @@ class Reader {
 
   uint64_t EntrySize(const uint8_t* e) const {
     // Version 3 files may carry garbage in the high half.
-    return version4_ ? Get64(e + 120) : Get32(e + 120);
+    return version4_ ? LoadLe64(e + 120) : LoadLe32(e + 120);
   }
 
   static bool NameIs(const uint8_t* e, std::u16string_view name) {
-    uint16_t bytes = Get16(e + 64);
+    uint16_t bytes = LoadLe16(e + 64);
     if (bytes < 2 || bytes > 64 || bytes % 2) return false;
     size_t length = bytes / 2 - 1;
     if (length != name.size()) return false;
     for (size_t i = 0; i < length; ++i) {
-      char16_t a = static_cast<char16_t>(Get16(e + 2 * i));
+      char16_t a = static_cast<char16_t>(LoadLe16(e + 2 * i));
       char16_t b = name[i];
       if (a >= u'a' && a <= u'z') a = static_cast<char16_t>(a - 32);
       if (b >= u'a' && b <= u'z') b = static_cast<char16_t>(b - 32);
@@ -165,7 +161,7 @@ class Reader {
     std::vector<bool> seen(entryCount_, false);
     std::vector<uint32_t> pending;
     std::vector<uint32_t> streams;
-    uint32_t child = Get32(Entry(0) + 76);
+    uint32_t child = LoadLe32(Entry(0) + 76);
     if (child != kNoStream) pending.push_back(child);
     seen[0] = true;
     while (!pending.empty()) {
@@ -177,7 +173,7 @@ class Reader {
       uint8_t type = e[66];
       Check(type == 1 || type == 2);
       if (type == 2) streams.push_back(id);
-      for (uint32_t link : {Get32(e + 68), Get32(e + 72)})
+      for (uint32_t link : {LoadLe32(e + 68), LoadLe32(e + 72)})
         if (link != kNoStream) pending.push_back(link);
     }
     for (std::u16string_view name : names)
@@ -195,16 +191,16 @@ class Reader {
       return;
     }
     if (size >= kMiniCutoff) {
-      *out = ReadChain(Chain(Get32(e + 116)), size);
+      *out = ReadChain(Chain(LoadLe32(e + 116)), size);
       return;
     }
     // Small streams live in the mini stream, addressed through the mini FAT.
     const uint8_t* root = Entry(0);
     uint64_t miniSize = EntrySize(root);
     Check(miniSize <= fileSize_);
-    std::vector<uint8_t> mini = ReadChain(Chain(Get32(root + 116)), miniSize);
+    std::vector<uint8_t> mini = ReadChain(Chain(LoadLe32(root + 116)), miniSize);
     std::vector<uint8_t> miniFatBytes = [&] {
-      std::vector<uint32_t> chain = Chain(Get32(header_ + 60));
+      std::vector<uint32_t> chain = Chain(LoadLe32(header_ + 60));
       return ReadChain(chain, static_cast<uint64_t>(chain.size()) * sectorSize_);
     }();
     size_t miniFatCount = miniFatBytes.size() / 4;
@@ -212,13 +208,13 @@ class Reader {
     std::vector<bool> miniUsed(miniSectors, false);
     out->assign(static_cast<size_t>(size), 0);
     size_t at = 0;
-    for (uint32_t m = Get32(e + 116); at < out->size();) {
+    for (uint32_t m = LoadLe32(e + 116); at < out->size();) {
       Check(m < miniSectors && m < miniFatCount && !miniUsed[m]);
       miniUsed[m] = true;
       size_t n = std::min<size_t>(kMiniSectorSize, out->size() - at);
       std::memcpy(out->data() + at, mini.data() + size_t(m) * kMiniSectorSize, n);
       at += n;
-      m = Get32(miniFatBytes.data() + 4 * size_t(m));
+      m = LoadLe32(miniFatBytes.data() + 4 * size_t(m));
     }
   }
 

@@ -1,8 +1,11 @@
+// BIFF records and the reader of their bodies; see records.h.
 #include "xls/records.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
 
+#include "frame/bytes.h"
 #include "frame/messages.h"
 #include "xls/ansi_text.h"
 
@@ -22,7 +25,7 @@ namespace {
 bool ReadLength(ReadContext& ctx, BiffRecord& r) {
   uint8_t b[2];
   if (!ctx.stream.Read(b, 2, nullptr)) return ctx.Fail(42);
-  r.length_ = static_cast<uint16_t>(b[0] | b[1] << 8);
+  r.length_ = LoadLe16(b);
   return true;
 }
 
@@ -60,23 +63,20 @@ class Body {
     Raw(b, 1, 41, nullptr);
     return b[0];
   }
-  uint16_t U16() {
+  uint16_t Le16() {
     uint8_t b[2] = {0, 0};
     Raw(b, 2, 42, nullptr);
-    return static_cast<uint16_t>(b[0] | b[1] << 8);
+    return LoadLe16(b);
   }
-  uint32_t U32() {
+  uint32_t Le32() {
     uint8_t b[4] = {0, 0, 0, 0};
     Raw(b, 4, 43, label_);
-    return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-           static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+    return LoadLe32(b);
   }
   double F64() {
     uint8_t b[8] = {};
     Raw(b, 8, 43, label_);
-    double v;
-    std::memcpy(&v, b, 8);
-    return v;
+    return std::bit_cast<double>(LoadLe64(b));
   }
   void Bytes(void* out, size_t n) { Raw(out, n, 43, label_); }
   void Skip(size_t n) {
@@ -93,7 +93,7 @@ class Body {
   bool String(int lengthBytes, std::string* out) {
     out->clear();
     if (!ok_) return false;
-    size_t length = lengthBytes == 1 ? U8() : U16();
+    size_t length = lengthBytes == 1 ? U8() : Le16();
     if (!ok_) return false;
     if (!ctx_.stream.biff8_) {
       out->resize(length);
@@ -101,8 +101,8 @@ class Body {
     }
     uint8_t options = U8();
     size_t runs = 0, extra = 0;
-    if (options & 0x08) runs = U16();
-    if (options & 0x04) extra = U32();
+    if (options & 0x08) runs = Le16();
+    if (options & 0x04) extra = Le32();
     if (!ok_) return false;
     bool wide = options & 0x01;
     if (wide && length > 0x7FFF) return Failed(36, nullptr);
@@ -165,13 +165,13 @@ class Body {
     if (!continues_ || silent_) return false;
     uint8_t h[4];
     if (!ctx_.stream.Read(h, 4, nullptr)) return false;
-    if ((h[0] | h[1] << 8) != kIdContinue) {
+    if (LoadLe16(h) != kIdContinue) {
       // Not a continuation: the record was cut short. No message for this.
       silent_ = true;
       Failed(0, nullptr);
       return false;
     }
-    uint16_t length = static_cast<uint16_t>(h[2] | h[3] << 8);
+    uint16_t length = LoadLe16(h + 2);
     seg_.resize(length);
     pos_ = 0;
     if (length && !ctx_.stream.Read(seg_.data(), length, nullptr)) return false;
@@ -206,9 +206,9 @@ class Bof34Record : public BofRecord {
  public:
   bool Read(ReadContext& ctx) override {
     BEGIN("BOF", length_ == 6);
-    version_ = in.U16();
-    type_ = in.U16();
-    build_ = in.U16();
+    version_ = in.Le16();
+    type_ = in.Le16();
+    build_ = in.Le16();
     return in.Done();
   }
 };
@@ -217,10 +217,10 @@ class Bof58Record : public BofRecord {
  public:
   bool Read(ReadContext& ctx) override {
     BEGIN("BOF", length_ == 8 || length_ == 16);
-    version_ = in.U16();
-    type_ = in.U16();
-    build_ = in.U16();
-    year_ = in.U16();
+    version_ = in.Le16();
+    type_ = in.Le16();
+    build_ = in.Le16();
+    year_ = in.Le16();
     in.Skip(in.Left());
     if (!in.Done()) return false;
     if (version_ == 0x0600 && length_ == 16) ctx.stream.biff8_ = true;
@@ -244,7 +244,7 @@ class Xf3Record : public XfRecord {
     BEGIN("XF3", length_ == 12);
     font_ = in.U8();
     format_ = in.U8();
-    type_ = in.U16();
+    type_ = in.Le16();
     in.Skip(in.Left());
     return in.Done();
   }
@@ -254,10 +254,10 @@ class Xf4Record : public XfRecord {
  public:
   bool Read(ReadContext& ctx) override {
     BEGIN("XF4", length_ == 12);
-    uint16_t w = in.U16();
+    uint16_t w = in.Le16();
     font_ = w & 0xFF;
     format_ = w >> 8;
-    type_ = in.U16();
+    type_ = in.Le16();
     in.Skip(in.Left());
     return in.Done();
   }
@@ -267,9 +267,9 @@ class Xf5Record : public XfRecord {
  public:
   bool Read(ReadContext& ctx) override {
     BEGIN("XF5", length_ == (ctx.stream.biff8_ ? 20 : 16));
-    font_ = in.U16();
-    format_ = in.U16();
-    type_ = in.U16();
+    font_ = in.Le16();
+    format_ = in.Le16();
+    type_ = in.Le16();
     in.Skip(in.Left());
     return in.Done();
   }
@@ -295,7 +295,7 @@ class Format4Record : public NumberFormatRecord {
   bool CarriesIndex() const override { return carries_; }
   bool Read(ReadContext& ctx) override {
     BEGIN("NUMBERFORMAT", length_ >= 3);
-    index_ = in.U16();
+    index_ = in.Le16();
     in.String(ctx.stream.biff8_ ? 2 : 1, &format_);
     in.Skip(in.Left());
     carries_ = ctx.versionCode >= 8;
@@ -314,7 +314,7 @@ class StyleRecord : public BiffRecord {
     // the XF word instead. Workbooks with styles of their own are common, so
     // the name is skipped rather than the whole workbook refused.
     BEGIN("STYLE", length_ >= 4);
-    uint16_t w = in.U16();
+    uint16_t w = in.Le16();
     xf_ = w & 0x0FFF;
     builtIn_ = (w & 0x8000) != 0;
     if (builtIn_ || length_ == 4) {
@@ -335,13 +335,13 @@ class DimensionRecord : public BiffRecord {
   bool Read(ReadContext& ctx) override {
     bool b8 = ctx.stream.biff8_;
     BEGIN("DIMENSION", length_ == (b8 ? 14 : 10));
-    firstRow_ = in.U16();
-    if (b8) in.U16();
-    lastRow_ = in.U16();
-    if (b8) in.U16();
-    firstColumn_ = in.U16();
-    lastColumn_ = in.U16();
-    in.U16();
+    firstRow_ = in.Le16();
+    if (b8) in.Le16();
+    lastRow_ = in.Le16();
+    if (b8) in.Le16();
+    firstColumn_ = in.Le16();
+    lastColumn_ = in.Le16();
+    in.Le16();
     return in.Done();
   }
   uint16_t firstRow_ = 0, lastRow_ = 0, firstColumn_ = 0, lastColumn_ = 0;
@@ -363,10 +363,10 @@ class Window1Record : public BiffRecord {
   RecordKind GetKind() const override { return kKindWindow1; }
   bool Read(ReadContext& ctx) override {
     BEGIN("WINDOW1", length_ == 18 || length_ == 10);
-    for (uint16_t& v : frame_) v = in.U16();
-    options_ = in.U16();
+    for (uint16_t& v : frame_) v = in.Le16();
+    options_ = in.Le16();
     if (length_ == 18)
-      for (uint16_t& v : more_) v = in.U16();
+      for (uint16_t& v : more_) v = in.Le16();
     return in.Done();
   }
   uint16_t frame_[4] = {}, options_ = 0, more_[4] = {};
@@ -377,11 +377,11 @@ class FontRecord : public BiffRecord {
   RecordKind GetKind() const override { return kKindFont; }
   bool Read(ReadContext& ctx) override {
     BEGIN("FONTFORMAT", length_ >= 15);
-    height_ = in.U16();
-    attributes_ = in.U16();
-    colour_ = in.U16();
-    weight_ = in.U16();
-    escapement_ = in.U16();
+    height_ = in.Le16();
+    attributes_ = in.Le16();
+    colour_ = in.Le16();
+    weight_ = in.Le16();
+    escapement_ = in.Le16();
     underline_ = in.U8();
     family_ = in.U8();
     charset_ = in.U8();
@@ -400,7 +400,7 @@ class RowRecord : public BiffRecord {
   RecordKind GetKind() const override { return kKindRow; }
   bool Read(ReadContext& ctx) override {
     BEGIN("ROW", length_ == 16);
-    for (uint16_t& v : fields_) v = in.U16();
+    for (uint16_t& v : fields_) v = in.Le16();
     return in.Done();
   }
   uint16_t fields_[8] = {};
@@ -411,12 +411,12 @@ class ColInfoRecord : public BiffRecord {
   RecordKind GetKind() const override { return kKindColInfo; }
   bool Read(ReadContext& ctx) override {
     BEGIN("COLINFO", length_ == 12);
-    first_ = in.U16();
-    last_ = in.U16();
-    width_ = in.U16();
-    xf_ = in.U16();
-    options_ = in.U16();
-    in.U16();
+    first_ = in.Le16();
+    last_ = in.Le16();
+    width_ = in.Le16();
+    xf_ = in.Le16();
+    options_ = in.Le16();
+    in.Le16();
     return in.Done();
   }
   uint16_t first_ = 0, last_ = 0, width_ = 0, xf_ = 0, options_ = 0;
@@ -424,9 +424,9 @@ class ColInfoRecord : public BiffRecord {
 
 // --- cells -------------------------------------------------------------------------
 void ReadCellHeader(Body& in, CellRecord& c) {
-  c.row_ = in.U16();
-  c.column_ = in.U16();
-  c.xf_ = in.U16();
+  c.row_ = in.Le16();
+  c.column_ = in.Le16();
+  c.xf_ = in.Le16();
 }
 
 class NumberCell : public NumberCellBase {
@@ -493,14 +493,14 @@ class Formula34Cell : public FormulaCellBase {
     BEGIN("FORMULA", length_ >= 18);
     ReadCellHeader(in, *this);
     in.Bytes(result_, 8);
-    options_ = in.U16();
+    options_ = in.Le16();
     ReadFormula(in);
     return in.Done();
   }
 
  protected:
   void ReadFormula(Body& in) {
-    size_t n = in.U16();
+    size_t n = in.Le16();
     if (n > in.Left()) n = in.Left();
     formula_.resize(n);
     in.Bytes(formula_.data(), n);
@@ -514,7 +514,7 @@ class Formula58Cell : public Formula34Cell {
     BEGIN("FORMULA", length_ >= 22);
     ReadCellHeader(in, *this);
     in.Bytes(result_, 8);
-    options_ = in.U16();
+    options_ = in.Le16();
     in.Skip(4);
     ReadFormula(in);
     return in.Done();
@@ -527,7 +527,7 @@ class Formula58Cell : public Formula34Cell {
 bool RkCell::Read(ReadContext& ctx) {
   BEGIN("RKNUMBER", length_ == 10);
   ReadCellHeader(in, *this);
-  value_ = DecodeRk(in.U32());
+  value_ = DecodeRk(in.Le32());
   return in.Done();
 }
 
@@ -547,21 +547,21 @@ bool StringRecord::Read(ReadContext& ctx) {
 
 bool DateModeRecord::Read(ReadContext& ctx) {
   BEGIN("1904", length_ == 2);
-  is1904_ = in.U16();
+  is1904_ = in.Le16();
   return in.Done();
 }
 
 bool MulRkRecord::Read(ReadContext& ctx) {
   BEGIN("MULTIPLERK", length_ >= 6);
-  row_ = in.U16();
-  firstColumn_ = in.U16();
+  row_ = in.Le16();
+  firstColumn_ = in.Le16();
   size_t count = (length_ - 6u) / 6u;
   entries_.resize(count);
   for (RkEntry& e : entries_) {
-    e.xf = in.U16();
-    e.rk = in.U32();
+    e.xf = in.Le16();
+    e.rk = in.Le32();
   }
-  lastColumn_ = in.U16();
+  lastColumn_ = in.Le16();
   in.Skip(in.Left());
   return in.Done();
 }
@@ -569,8 +569,8 @@ bool MulRkRecord::Read(ReadContext& ctx) {
 bool SstRecord::Read(ReadContext& ctx) {
   BEGIN("SST", length_ >= 8);
   in.AllowContinue();
-  total_ = in.U32();
-  uint32_t unique = in.U32();
+  total_ = in.Le32();
+  uint32_t unique = in.Le32();
   if (!in.Done()) return false;
   strings_ = std::make_shared<SharedStrings>();
   for (uint32_t i = 0; i < unique; ++i) {
@@ -586,7 +586,7 @@ bool LabelSstCell::Read(ReadContext& ctx) {
   BEGIN("LABELSST", length_ >= 10);
   ReadCellHeader(in, *this);
   sstXf_ = xf_;
-  index_ = in.U32();
+  index_ = in.Le32();
   in.Skip(in.Left());
   sst_ = ctx.sst;
   return in.Done();
@@ -613,9 +613,7 @@ bool FormulaCellBase::IsNumeric() const {
 
 double FormulaCellBase::GetValue() const {
   if (!IsSpecial()) {
-    double v;
-    std::memcpy(&v, result_, 8);
-    return v;
+    return std::bit_cast<double>(LoadLe64(result_));
   }
   if (result_[0] == 1) return result_[2] ? 1.0 : 0.0;
   return 0.0;

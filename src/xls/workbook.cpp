@@ -1,3 +1,4 @@
+// One open workbook; see workbook.h.
 #include "xls/workbook.h"
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "frame/bytes.h"
 #include "frame/messages.h"
 
 namespace tvstd::xls {
@@ -189,7 +191,7 @@ bool Workbook::ReadRecords(BiffStream& stream) {
   while (position < stream.size_) {
     uint8_t idBytes[2];
     if (!stream.Read(idBytes, 2, nullptr)) break;
-    uint16_t id = static_cast<uint16_t>(idBytes[0] | idBytes[1] << 8);
+    uint16_t id = LoadLe16(idBytes);
     // After a workbook's last EOF only another BOF goes on; anything else
     // (padding, trailing data) ends the reading.
     if (lastWasEof && !IsBofId(id)) {

@@ -1,0 +1,42 @@
+// Stream work shared by the archive operations; see archive_io.h.
+#include "archive/archive_io.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "archive/archive.h"
+#include "archive/format.h"
+
+namespace tvstd::archive {
+
+bool WriteAll(FileStream& s, const void* data, size_t count) {
+  if (count == 0) return true;
+  const uint32_t before = s.GetPosition();
+  s.Write(data, static_cast<uint32_t>(count));
+  return s.GetPosition() == before + count;
+}
+
+bool ReadAll(FileStream& s, void* data, uint32_t count) { return s.Read(data, count) == count; }
+
+bool CopyRange(FileStream& src, uint64_t from, uint64_t to, FileStream& dst,
+               ShortSource shortSource) {
+  std::vector<uint8_t> buf(kCopyPiece);
+  if (src.Seek(static_cast<int32_t>(from), 0) != from) return false;
+  for (uint64_t pos = from; pos < to;) {
+    const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(kCopyPiece, to - pos));
+    const uint32_t got = src.Read(buf.data(), want);
+    if (got != want && shortSource == ShortSource::kFails) return false;
+    if (got == 0) break;
+    if (!WriteAll(dst, buf.data(), got)) return false;
+    pos += got;
+  }
+  return true;
+}
+
+bool WriteEmptyArchive(const std::string& path) {
+  auto s = NewStream();
+  const auto bytes = EmptyArchiveBytes();
+  return s->Open(path.c_str(), kCreateReadWrite) && WriteAll(*s, bytes.data(), bytes.size());
+}
+
+}  // namespace tvstd::archive

@@ -1,0 +1,38 @@
+// Stream work shared by the archive operations: the open flags they use, reads
+// and writes that must be complete (FileStream reports neither outright), the
+// piecewise copy between two streams and the writing of an empty archive.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "fileio/fileio.h"
+
+namespace tvstd::archive {
+
+// Stream flags the archive code opens with.
+constexpr uint32_t kRead = 0x0000;             // read, blanket sharing
+constexpr uint32_t kReadShared = 0x0040;       // read, others may read and write
+constexpr uint32_t kReadWriteShared = 0x0041;  // read and write, others may too
+constexpr uint32_t kCreateReadWrite = 0x1001;  // create, then read and write
+
+// A write is complete when the position moved by its count.
+bool WriteAll(FileStream& s, const void* data, size_t count);
+bool ReadAll(FileStream& s, void* data, uint32_t count);
+
+// What a copy does when the source gives fewer bytes than asked for.
+enum class ShortSource {
+  kFails,     // the copy fails: the range must be there whole
+  kEndsCopy,  // a read of nothing ends the copy; a short read is copied and the copy goes on
+};
+
+// Copies [from, to) of src to dst's position, kCopyPiece bytes at a time.
+bool CopyRange(FileStream& src, uint64_t from, uint64_t to, FileStream& dst,
+               ShortSource shortSource);
+
+// Creates or truncates the file at path and writes the empty single-file
+// archive into it.
+bool WriteEmptyArchive(const std::string& path);
+
+}  // namespace tvstd::archive
