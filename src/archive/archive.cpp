@@ -9,8 +9,6 @@
 namespace tvstd::archive {
 namespace {
 
-StreamFactory g_factory = nullptr;
-
 // Stream flags the archive code opens with.
 constexpr uint32_t kRead = 0x0000;             // read, blanket sharing
 constexpr uint32_t kReadShared = 0x0040;       // read, others may read and write
@@ -78,11 +76,7 @@ bool CopyRange(FileStream& src, uint64_t from, uint64_t to, FileStream& dst) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-void SetStreamFactory(StreamFactory factory) { g_factory = factory; }
-
-std::unique_ptr<FileStream> NewStream() {
-  return g_factory ? g_factory() : std::make_unique<FileStream>();
-}
+std::unique_ptr<FileStream> NewStream() { return std::make_unique<FileStream>(); }
 
 std::string UpperAnsi(std::string s) {
   for (auto& c : s) c = static_cast<char>(UpperChar(static_cast<unsigned char>(c)));

@@ -1,5 +1,6 @@
 // Win32 primitives of the file layer: the kernel's file, directory, volume and
-// time services, and the network connection of a share for disk queries.
+// time services, and the network connection of a share for disk queries; the
+// table at the end hands them to the layer.
 #include <direct.h>
 #include <windows.h>
 #include <winnetwk.h>
@@ -13,7 +14,7 @@
 
 #include "fileio/os.h"
 
-namespace tvstd::fsos {
+namespace tvstd::fsos::win32 {
 namespace {
 
 HANDLE H(OsHandle h) { return reinterpret_cast<HANDLE>(h); }
@@ -84,8 +85,6 @@ void FromFind(const WIN32_FIND_DATAA& w, FindData* out) {
   out->shortName = w.cAlternateFileName;
 }
 
-}  // namespace
-
 uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
   DWORD access = 0, share = 0;
   if (mode & kFileRead) access |= GENERIC_READ;
@@ -93,9 +92,11 @@ uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
   if (mode & (kFileShareRead | kFileShareAll)) share |= FILE_SHARE_READ;
   if (mode & (kFileShareWrite | kFileShareAll)) share |= FILE_SHARE_WRITE;
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, FALSE};
-  HANDLE h =
-      CreateFileA(path, access, share, &sa, (mode & kFileMustExist) ? OPEN_EXISTING : CREATE_ALWAYS,
-                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, nullptr);
+  DWORD disposition = (mode & kFileMustExist) ? OPEN_EXISTING
+                      : (mode & kOsCreateNew) ? CREATE_NEW
+                                              : CREATE_ALWAYS;
+  HANDLE h = CreateFileA(path, access, share, &sa, disposition,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     *out = kNoOsHandle;
     return LastCode();
@@ -310,6 +311,11 @@ bool NativePath(const char* path, std::string* out) {
   return true;
 }
 
+bool LayerPath(const char* native, std::string* out) {
+  *out = native;
+  return true;
+}
+
 bool UtcToLocal(uint64_t fileTime, LocalDateTime* out) {
   FILETIME utc = Split(fileTime), local;
   SYSTEMTIME st;
@@ -368,5 +374,57 @@ uint32_t TempFile(const char* directory, const char* prefix, std::string* out) {
 
 uint32_t SuppressCriticalErrors() { return SetErrorMode(SEM_FAILCRITICALERRORS); }
 void RestoreErrorMode(uint32_t previous) { SetErrorMode(previous); }
+
+constexpr OsCalls kCalls = {
+    .open = Open,
+    .close = Close,
+    .read = Read,
+    .write = Write,
+    .seek = Seek,
+    .lock = Lock,
+    .unlock = Unlock,
+    .setEnd = SetEnd,
+    .flush = Flush,
+    .size = Size,
+    .getWriteTime = GetWriteTime,
+    .setWriteTime = SetWriteTime,
+    .deleteFile = Delete,
+    .rename = Rename,
+    .copy = Copy,
+    .getAttributes = GetAttributes,
+    .setAttributes = SetAttributes,
+    .createDir = CreateDir,
+    .removeDir = RemoveDir,
+    .status = Status,
+    .setTimes = SetTimes,
+    .findFirst = FindFirst,
+    .findNext = FindNext,
+    .findClose = FindClose,
+    .volumeLabel = VolumeLabel,
+    .diskFree = DiskFree,
+    .connectShare = ConnectShare,
+    .disconnectShare = DisconnectShare,
+    .logicalDrives = LogicalDrives,
+    .driveRootExists = DriveRootExists,
+    .currentDrive = CurrentDrive,
+    .setCurrentDrive = SetCurrentDrive,
+    .currentDir = CurrentDir,
+    .fullPath = FullPath,
+    .nativePath = NativePath,
+    .layerPath = LayerPath,
+    .utcToLocal = UtcToLocal,
+    .localToUtc = LocalToUtc,
+    .tempDir = TempDir,
+    .tempFile = TempFile,
+    .suppressCriticalErrors = SuppressCriticalErrors,
+    .restoreErrorMode = RestoreErrorMode,
+};
+
+}  // namespace
+}  // namespace tvstd::fsos::win32
+
+namespace tvstd::fsos {
+
+const OsCalls& PlatformOsCalls() { return win32::kCalls; }
 
 }  // namespace tvstd::fsos
