@@ -338,6 +338,10 @@ uint32_t Rename(const char* oldPath, const char* newPath) {
   return rename(from.c_str(), to.c_str()) == 0 ? kErrNone : FromErrno(errno, to);
 }
 
+// The writes go through the table in use, so that the failures tests inject
+// reach a copy as they reach any other write. A copy that fails once the
+// destination was emptied takes the destination away, as the Windows copy
+// does: nothing half-copied is left to pass for the file.
 uint32_t Copy(const char* source, const char* destination) {
   OsHandle in = kNoOsHandle, out = kNoOsHandle;
   if (uint32_t code = Open(source, kFileRead | kFileShareRead | kFileMustExist, &in)) return code;
@@ -351,7 +355,7 @@ uint32_t Copy(const char* source, const char* destination) {
     uint32_t got = 0, put = 0;
     code = Read(in, buffer.data(), static_cast<uint32_t>(buffer.size()), &got);
     if (code || got == 0) break;
-    code = Write(out, buffer.data(), got, &put);
+    code = fsos::Write(out, buffer.data(), got, &put);
     if (code) break;
   }
   if (!code) {
@@ -363,6 +367,7 @@ uint32_t Copy(const char* source, const char* destination) {
   }
   Close(in);
   Close(out);
+  if (code) Delete(destination);
   return code;
 }
 

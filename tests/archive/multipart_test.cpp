@@ -210,7 +210,8 @@ TEST_F(MultiPartTest, FailedChangesLeaveAWholeArchive) {
   for (const auto& op : ops) {
     int failures = 0;
     const int runs = tvstd::testing::FaultSweep(
-        tvstd::testing::kFaultChanges,
+        tvstd::testing::kFaultChanges | tvstd::testing::kFaultOpen | tvstd::testing::kFaultFlush |
+            tvstd::testing::kFaultCopy,
         [&](tvstd::testing::FaultInjector& faults) {
           ArchiveTable t;
           const bool built = faults.Quietly([&] {

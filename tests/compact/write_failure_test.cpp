@@ -1,5 +1,5 @@
-// Compaction and decompaction under failing writes, truncations, renames and
-// creations, at every call in turn: the source stays as it was, a failure is
+// Compaction and decompaction under failing writes, truncations, renames,
+// opens, flushes and copies, at every call in turn: the source stays as it was, a failure is
 // reported as one (never as success), a failed decompaction leaves no output,
 // and the older format decoded in place gets its file back under its name.
 #include <gtest/gtest.h>
@@ -80,7 +80,8 @@ class CompactWriteFailure : public ::testing::Test {
   QuietUi ui_;
 };
 
-constexpr unsigned kKinds = faults::kFaultChanges | faults::kFaultCreate | faults::kFaultCopy;
+constexpr unsigned kKinds =
+    faults::kFaultChanges | faults::kFaultOpen | faults::kFaultFlush | faults::kFaultCopy;
 
 TEST_F(CompactWriteFailure, CompactionReportsEveryFailureAndKeepsTheSource) {
   // Text is coded; random bytes take the stored copy over the coded start.
@@ -99,8 +100,8 @@ TEST_F(CompactWriteFailure, CompactionReportsEveryFailureAndKeepsTheSource) {
           EXPECT_EQ(Read(src), data) << what;
           if (fired) {
             EXPECT_NE(code, kCompactOk) << what;
-            EXPECT_TRUE(code == kCompactDestination || code == kCompactBadSource ||
-                        code == kCompactDiskFull)
+            EXPECT_TRUE(code == kCompactSourceOpen || code == kCompactDestination ||
+                        code == kCompactBadSource || code == kCompactDiskFull)
                 << what << ": " << code;
             ++failures;
           } else {
@@ -127,7 +128,8 @@ TEST_F(CompactWriteFailure, FailedDecompactionLeavesNoOutput) {
         const std::string what = "failing at " + std::to_string(n);
         EXPECT_EQ(Read(packed), compacted) << what;
         if (fired) {
-          EXPECT_TRUE(code == kCompactDestination || code == kCompactDiskFull)
+          EXPECT_TRUE(code == kCompactSourceOpen || code == kCompactDestination ||
+                      code == kCompactDiskFull)
               << what << ": " << code;
           EXPECT_EQ(Read(out), std::nullopt) << what;
         } else {
@@ -136,6 +138,26 @@ TEST_F(CompactWriteFailure, FailedDecompactionLeavesNoOutput) {
         }
       });
   EXPECT_GT(runs, 2);
+}
+
+TEST_F(CompactWriteFailure, FailedCopyOfAPlainFileLeavesNoOutput) {
+  const Bytes data = testing::Random(200000, 5);
+  const std::string src = P("plain.bin"), out = P("copy.bin");
+  Write(src, data);
+  const int runs = faults::FaultSweep(
+      kKinds, [&](faults::FaultInjector&) { return DecompactFile(src.c_str(), out.c_str(), 0, 0); },
+      [&](int n, int16_t code, bool fired) {
+        const std::string what = "failing at " + std::to_string(n);
+        EXPECT_EQ(Read(src), data) << what;
+        if (fired) {
+          EXPECT_NE(code, kCompactOk) << what;
+          EXPECT_EQ(Read(out), std::nullopt) << what;
+        } else {
+          ASSERT_EQ(code, kCompactOk) << what;
+          EXPECT_EQ(Read(out), data) << what;
+        }
+      });
+  EXPECT_GT(runs, 1);
 }
 
 TEST_F(CompactWriteFailure, OlderFormatInPlaceGetsItsFileBack) {

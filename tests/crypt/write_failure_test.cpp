@@ -1,6 +1,6 @@
-// File encryption and decryption under failing writes, truncations, copies
-// and creations, at every call in turn: the source stays as it was, and an
-// operation whose write failed never answers success.
+// File encryption and decryption under failing writes, truncations, renames,
+// opens, flushes and copies, at every call in turn: the source stays as it
+// was, and an operation whose write failed never answers success.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -17,7 +17,8 @@ namespace {
 namespace faults = tvstd::testing;
 using Bytes = std::vector<uint8_t>;
 
-constexpr unsigned kKinds = faults::kFaultChanges | faults::kFaultCreate | faults::kFaultCopy;
+constexpr unsigned kKinds =
+    faults::kFaultChanges | faults::kFaultOpen | faults::kFaultFlush | faults::kFaultCopy;
 
 class CryptWriteFailure : public ::testing::Test {
  protected:
