@@ -1,5 +1,6 @@
 // The handle table, the last error and the handle- and path-level operations
-// of the file access layer. The system calls themselves are in os_*.cpp.
+// of the file access layer. The system calls themselves are reached through
+// the table of primitives of os.h.
 #include "fileio/fileio.h"
 
 #include <cctype>

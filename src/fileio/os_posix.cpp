@@ -148,7 +148,7 @@ uint32_t NextEntry(Search* s, FindData* out) {
 }
 
 // ---------------------------------------------------------------------------
-// ---------------------------------------------------------------------------
+// The primitives.
 
 uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
   *out = kNoOsHandle;
@@ -210,9 +210,11 @@ uint32_t Read(OsHandle h, void* buffer, uint32_t count, uint32_t* done) {
   *done = 0;
   OpenFile* f = FileOf(h);
   if (!(f->access & kFileRead) || !f->readable) return kErrAccessDenied;
-  off_t position = lseek(f->fd, 0, SEEK_CUR);
-  if (position < 0) return FromErrno(errno);
-  if (Locked(*f, static_cast<uint64_t>(position), count)) return kErrLockViolation;
+  if (MayBeLocked(*f)) {
+    off_t position = lseek(f->fd, 0, SEEK_CUR);
+    if (position < 0) return FromErrno(errno);
+    if (Locked(*f, static_cast<uint64_t>(position), count)) return kErrLockViolation;
+  }
   auto* bytes = static_cast<uint8_t*>(buffer);
   while (*done < count) {
     ssize_t n = read(f->fd, bytes + *done, count - *done);
@@ -230,9 +232,11 @@ uint32_t Write(OsHandle h, const void* buffer, uint32_t count, uint32_t* done) {
   *done = 0;
   OpenFile* f = FileOf(h);
   if (!(f->access & kFileWrite) || !f->writable) return kErrAccessDenied;
-  off_t position = lseek(f->fd, 0, SEEK_CUR);
-  if (position < 0) return FromErrno(errno);
-  if (Locked(*f, static_cast<uint64_t>(position), count)) return kErrLockViolation;
+  if (MayBeLocked(*f)) {
+    off_t position = lseek(f->fd, 0, SEEK_CUR);
+    if (position < 0) return FromErrno(errno);
+    if (Locked(*f, static_cast<uint64_t>(position), count)) return kErrLockViolation;
+  }
   const auto* bytes = static_cast<const uint8_t*>(buffer);
   while (*done < count) {
     ssize_t n = write(f->fd, bytes + *done, count - *done);

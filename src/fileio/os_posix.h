@@ -76,6 +76,9 @@ void ForgetOpen(OpenFile* file);
 bool InUse(const std::string& native);
 // Whether [offset, offset + count) touches a byte another handle locked.
 bool Locked(const OpenFile& f, uint64_t offset, uint64_t count);
+// A file opened without sharing has no other handle, hence no other locks:
+// its reads and writes (spill files) skip the look-up.
+inline bool MayBeLocked(const OpenFile& f) { return f.share != 0; }
 uint32_t LockRange(OpenFile* f, uint32_t offset, uint32_t length);
 uint32_t UnlockRange(OpenFile* f, uint32_t offset, uint32_t length);
 
