@@ -54,7 +54,8 @@ struct LayerFile {
   fsos::OsHandle handle;
   bool database;  // a main database: its handle is shared out through gIdle
   bool readOnly;
-  std::pair<dev_t, ino_t> node;
+  dev_t device;  // of a main database
+  ino_t inode;
 };
 
 sqlite3_vfs* DefaultVfs(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(vfs->pAppData); }
@@ -106,7 +107,7 @@ int LayerClose(sqlite3_file* f) {
   LayerFile* p = Layer(f);
   if (p->handle != fsos::kNoOsHandle) {
     if (p->database)
-      GiveDatabaseHandle(p->node, p->readOnly, p->handle);
+      GiveDatabaseHandle({p->device, p->inode}, p->readOnly, p->handle);
     else
       fsos::Close(p->handle);
     p->handle = fsos::kNoOsHandle;
@@ -271,8 +272,9 @@ int VfsOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int fla
   struct stat st {};
   if (p->database && stat(name, &st) != 0) p->database = false;
   if (p->database) {
-    p->node = {st.st_dev, st.st_ino};
-    p->handle = TakeDatabaseHandle(p->node, p->readOnly, layerName);
+    p->device = st.st_dev;
+    p->inode = st.st_ino;
+    p->handle = TakeDatabaseHandle({p->device, p->inode}, p->readOnly, layerName);
   } else {
     const uint16_t mode =
         kFileRead | (p->readOnly ? 0 : kFileWrite) | kFileShareAll | kFileMustExist;

@@ -2,8 +2,12 @@
 // files, at every call in turn (creating the store, changing it, closing it):
 // what was there before stays, every change that answered true is there when
 // the store is opened again, and every change that answered false is not.
+// And the database's locks outlive the closing of a second connection of the
+// same process, although its I/O runs on descriptors of its own.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -110,6 +114,43 @@ TEST(RegistryWriteFailure, ChangesAreAllOrNothingAndKeepTheRest) {
   EXPECT_GT(runs, 10);
   EXPECT_EQ(injected, runs - 1);
   removeDatabase();
+  std::filesystem::remove_all(folder);
+}
+
+// Whether another process sees a lock on the database's shared-lock bytes.
+bool OthersSeeALock(const std::string& path) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fd = ::open(path.c_str(), O_RDWR);
+    struct flock fl {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = 0x40000002;  // after the pending and reserved bytes
+    fl.l_len = 510;
+    if (fd < 0 || fcntl(fd, F_GETLK, &fl) != 0) _exit(2);
+    _exit(fl.l_type == F_UNLCK ? 1 : 0);
+  }
+  int status = 0;
+  return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+TEST(RegistryLayerVfs, ClosingASecondConnectionKeepsTheLocks) {
+  std::string folder = ::testing::TempDir() + "tvstd-reglock-XXXXXX";
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  const std::string path = folder + "/registry.db";
+  {
+    auto first = OpenDatabaseStore(path);
+    ASSERT_TRUE(SetDword(*first, "HKEY_CURRENT_USER", "one", 1));
+    ASSERT_TRUE(OthersSeeALock(path));
+    {
+      auto second = OpenDatabaseStore(path);
+      ASSERT_TRUE(SetDword(*second, "HKEY_CURRENT_USER", "two", 2));
+    }
+    EXPECT_TRUE(OthersSeeALock(path));
+    EXPECT_EQ(Dword(*first, "HKEY_CURRENT_USER", "two"), 2u);
+  }
+  EXPECT_FALSE(OthersSeeALock(path));
   std::filesystem::remove_all(folder);
 }
 
