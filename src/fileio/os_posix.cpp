@@ -344,8 +344,8 @@ uint32_t Rename(const char* oldPath, const char* newPath) {
 
 // The writes go through the table in use, so that the failures tests inject
 // reach a copy as they reach any other write. A copy that fails once the
-// destination was emptied takes the destination away, as the Windows copy
-// does: nothing half-copied is left to pass for the file.
+// destination was emptied takes the destination away: nothing half-copied is
+// left to pass for the file.
 uint32_t Copy(const char* source, const char* destination) {
   OsHandle in = kNoOsHandle, out = kNoOsHandle;
   if (uint32_t code = Open(source, kFileRead | kFileShareRead | kFileMustExist, &in)) return code;

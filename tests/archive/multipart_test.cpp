@@ -182,7 +182,8 @@ TEST_F(MultiPartTest, MultiDiskSplitMovesTheArchiveOut) {
 
 // ---------------------------------------------------------------------------
 // Injected failures: after each, the archive opens and every entry it lists
-// is whole; the entries the operation did not touch are all there.
+// is whole; the entries the operation did not touch are all there; the open
+// archive lists what its file holds, and takes one more file without harm.
 
 TEST_F(MultiPartTest, FailedChangesLeaveAWholeArchive) {
   const auto files = ThreePartFiles();
@@ -207,6 +208,13 @@ TEST_F(MultiPartTest, FailedChangesLeaveAWholeArchive) {
        [&](Archive& a) { return a.Split(dir.Make("sp") + "s.arc", kMinPartSize, {}, false, 0); },
        base},
   };
+  // The operation's code and the entries the open archive lists after it.
+  struct Outcome {
+    int code = -1;
+    std::vector<std::string> listed;
+    int later = -1;
+  };
+  WriteFile(dir("late.txt"), TextBytes(30000, 10));
   for (const auto& op : ops) {
     int failures = 0;
     const int runs = tvstd::testing::FaultSweep(
@@ -222,10 +230,18 @@ TEST_F(MultiPartTest, FailedChangesLeaveAWholeArchive) {
             }
             return true;
           });
-          return built ? op.run(*t.Get("a")) : -1;
+          Outcome out;
+          if (!built) return out;
+          out.code = op.run(*t.Get("a"));
+          for (const auto& e : t.Get("a")->entries()) out.listed.push_back(e.name);
+          // The archive stays usable: one more file goes in and nothing breaks.
+          out.later =
+              faults.Quietly([&] { return t.Get("a")->AddFile(dir("late.txt"), 0, {}, true); });
+          return out;
         },
-        [&](int n, int code, bool fired) {
+        [&](int n, const Outcome& out, bool fired) {
           const std::string what = std::string(op.what) + " failing at " + std::to_string(n);
+          const int code = out.code;
           ASSERT_NE(code, -1) << what;
           if (!fired) {
             EXPECT_EQ(code, kOk) << what;
@@ -235,8 +251,15 @@ TEST_F(MultiPartTest, FailedChangesLeaveAWholeArchive) {
           originals_["new.txt"] = ReadFile(dir("new.txt"));
           originals_[""] = {};
           originals_["T.TXT"] = files.at("t.txt");
+          originals_["late.txt"] = ReadFile(dir("late.txt"));
           ExpectIntact(dir("f.arc"), what);
           auto names = Names(dir("f.arc"));
+          EXPECT_EQ(out.later, kOk) << what;
+          ASSERT_FALSE(names.empty()) << what;
+          EXPECT_EQ(names.back(), "late.txt") << what;
+          names.pop_back();
+          // The open archive listed what its file held, failed or not.
+          EXPECT_EQ(out.listed, names) << what;
           if (code == kOk) {
             EXPECT_EQ(names, op.after) << what;
           } else if (std::string(op.what) != "delete") {
