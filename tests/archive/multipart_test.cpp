@@ -1,5 +1,5 @@
-// Multi-part archives, and the sweep of injected write, truncate and rename
-// failures over every operation that changes an archive.
+// Multi-part archives, and the sweep of injected failures (writes, truncations,
+// renames, opens, flushes, copies) over every operation that changes an archive.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -208,7 +208,8 @@ TEST_F(MultiPartTest, FailedChangesLeaveAWholeArchive) {
        [&](Archive& a) { return a.Split(dir.Make("sp") + "s.arc", kMinPartSize, {}, false, 0); },
        base},
   };
-  // The operation's code and the entries the open archive lists after it.
+  // The operation's code, the entries the open archive lists after it, and
+  // the code of one more add.
   struct Outcome {
     int code = -1;
     std::vector<std::string> listed;
