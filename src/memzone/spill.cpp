@@ -12,11 +12,30 @@ namespace tvstd {
 namespace {
 
 constexpr uint32_t kSeekStep = 0x7FFFFFFF;
+constexpr int64_t kUnknown = -1;
+
+// The position of each spill file, when known: a record read right after its
+// length, or appended after the last one, needs no seek. Handles are the
+// layer's, so a slot is never shared by two files at once.
+int64_t gPosition[kFileHandleSlots];
+
+int64_t& PositionOf(FileHandle h) { return gPosition[h - kFirstFileHandle]; }
 
 bool SeekTo(FileHandle h, uint32_t offset) {
-  if (offset <= kSeekStep) return FileSeek(h, static_cast<int32_t>(offset), 0);
-  return FileSeek(h, static_cast<int32_t>(kSeekStep), 0) &&
-         FileSeek(h, static_cast<int32_t>(offset - kSeekStep), 1);
+  if (PositionOf(h) == offset) return true;
+  PositionOf(h) = kUnknown;
+  bool ok = offset <= kSeekStep ? FileSeek(h, static_cast<int32_t>(offset), 0)
+                                : FileSeek(h, static_cast<int32_t>(kSeekStep), 0) &&
+                                      FileSeek(h, static_cast<int32_t>(offset - kSeekStep), 1);
+  if (ok) PositionOf(h) = offset;
+  return ok;
+}
+
+// The position after a transfer of size bytes at offset (unknown when it
+// failed part way).
+bool Moved(FileHandle h, uint32_t offset, uint32_t size, bool ok) {
+  PositionOf(h) = ok ? int64_t{offset} + size : kUnknown;
+  return ok;
 }
 
 FileHandle HandleOf(intptr_t handle) {
@@ -49,6 +68,7 @@ bool SpillCreate(const std::string& dir, std::string* path, intptr_t* handle) {
     if (FileCreateNew(name.c_str(), kFileRead | kFileWrite, &h)) {
       *path = name;
       *handle = h;
+      PositionOf(h) = 0;
       return true;
     }
     if (FileLastError() != kErrFileExists && FileLastError() != kErrAlreadyExists) break;
@@ -59,17 +79,21 @@ bool SpillCreate(const std::string& dir, std::string* path, intptr_t* handle) {
 
 bool SpillWrite(intptr_t handle, uint32_t offset, const void* data, uint32_t size) {
   FileHandle h = HandleOf(handle);
-  return h != kNoFileHandle && SeekTo(h, offset) && FileWrite(h, data, size);
+  return h != kNoFileHandle && SeekTo(h, offset) &&
+         Moved(h, offset, size, FileWrite(h, data, size));
 }
 
 bool SpillRead(intptr_t handle, uint32_t offset, void* data, uint32_t size) {
   FileHandle h = HandleOf(handle);
-  return h != kNoFileHandle && SeekTo(h, offset) && FileRead(h, data, size);
+  return h != kNoFileHandle && SeekTo(h, offset) && Moved(h, offset, size, FileRead(h, data, size));
 }
 
 void SpillDiscard(intptr_t handle, const std::string& path) {
   FileHandle h = HandleOf(handle);
-  if (h != kNoFileHandle) FileClose(h);
+  if (h != kNoFileHandle) {
+    PositionOf(h) = kUnknown;
+    FileClose(h);
+  }
   if (!path.empty()) FileDelete(path.c_str());
   if (h != kNoFileHandle) FileLayerTerm();
 }
