@@ -9,6 +9,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -42,9 +43,16 @@ FILETIME Split(uint64_t value) {
 // even where the system treats locks as advisory (as some Win32 layers do).
 std::mutex gLockMutex;
 std::map<HANDLE, std::vector<std::pair<uint64_t, uint64_t>>> gOwnLocks;
+// Handles opened without sharing: no other handle of the file exists, so no
+// other lock either, and their reads and writes (spill files) skip the probe.
+std::set<HANDLE> gUnshared;
 
 uint32_t ProbeRange(HANDLE h, uint32_t count) {
   if (!count) return kErrNone;
+  {
+    std::lock_guard<std::mutex> lock(gLockMutex);
+    if (gUnshared.count(h)) return kErrNone;
+  }
   LARGE_INTEGER zero{}, position{};
   if (!SetFilePointerEx(h, zero, &position, FILE_CURRENT)) return kErrNone;
   uint64_t start = static_cast<uint64_t>(position.QuadPart), end = start + count;
@@ -102,6 +110,10 @@ uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
     return LastCode();
   }
   *out = reinterpret_cast<OsHandle>(h);
+  if (share == 0) {
+    std::lock_guard<std::mutex> lock(gLockMutex);
+    gUnshared.insert(h);
+  }
   return kErrNone;
 }
 
@@ -109,6 +121,7 @@ uint32_t Close(OsHandle h) {
   {
     std::lock_guard<std::mutex> lock(gLockMutex);
     gOwnLocks.erase(H(h));
+    gUnshared.erase(H(h));
   }
   return Check(CloseHandle(H(h)));
 }
