@@ -12,8 +12,6 @@
 namespace tvstd::archive {
 namespace {
 
-StreamFactory g_factory = nullptr;
-
 bool EndsWithSeparator(const std::string& p) {
   return !p.empty() && (p.back() == '\\' || p.back() == '/');
 }
@@ -47,12 +45,6 @@ void Report(const Progress& progress, int percent) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-void SetStreamFactory(StreamFactory factory) { g_factory = factory; }
-
-std::unique_ptr<FileStream> NewStream() {
-  return g_factory ? g_factory() : std::make_unique<FileStream>();
-}
-
 std::string UpperAnsi(std::string s) {
   for (auto& c : s) c = static_cast<char>(UpperChar(static_cast<unsigned char>(c)));
   return s;

@@ -48,12 +48,6 @@ using Progress = std::function<void(int percent)>;
 using InsertPrompt =
     std::function<bool(int number, const std::string& archive, const std::string& entry)>;
 
-// Every FileStream of the archive code comes from here, so that tests can put
-// a fault-injecting stream in place. nullptr restores the plain FileStream.
-using StreamFactory = std::unique_ptr<FileStream> (*)();
-void SetStreamFactory(StreamFactory factory);
-std::unique_ptr<FileStream> NewStream();
-
 // An entry chosen by name (ignoring case) or by 1-based position.
 struct EntryRef {
   static EntryRef Name(std::string n) { return EntryRef{false, 0, std::move(n)}; }

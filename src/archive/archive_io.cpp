@@ -9,6 +9,8 @@
 
 namespace tvstd::archive {
 
+std::unique_ptr<FileStream> NewStream() { return std::make_unique<FileStream>(); }
+
 bool WriteAll(FileStream& s, const void* data, size_t count) {
   if (count == 0) return true;
   const uint32_t before = s.GetPosition();

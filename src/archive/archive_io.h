@@ -5,11 +5,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "fileio/fileio.h"
 
 namespace tvstd::archive {
+
+// A closed stream over the file layer.
+std::unique_ptr<FileStream> NewStream();
 
 // Stream flags the archive code opens with.
 constexpr uint32_t kRead = 0x0000;             // read, blanket sharing

@@ -1,5 +1,6 @@
 // The handle table, the last error and the handle- and path-level operations
-// of the file access layer. The system calls themselves are in os_*.cpp.
+// of the file access layer. The system calls themselves are reached through
+// the table of primitives of os.h.
 #include "fileio/fileio.h"
 
 #include <cctype>
@@ -127,7 +128,10 @@ bool FileLayerTerm() {
 
 uint32_t FileLastError() { return gLastError; }
 
-bool FileCreate(const char* path, uint16_t mode, FileHandle* out) {
+namespace {
+
+// Opens through the primitives (mode as they take it) into a free slot.
+bool OpenSlot(const char* path, uint16_t mode, FileHandle* out) {
   if (out) *out = kNoFileHandle;
   if (!path || !out) return false;
   HandleTable& t = Table();
@@ -146,6 +150,16 @@ bool FileCreate(const char* path, uint16_t mode, FileHandle* out) {
   t.slots[index].system = system;
   *out = static_cast<FileHandle>(index + kFirstFileHandle);
   return true;
+}
+
+}  // namespace
+
+bool FileCreate(const char* path, uint16_t mode, FileHandle* out) {
+  return OpenSlot(path, static_cast<uint16_t>(mode & ~fsos::kOsCreateNew), out);
+}
+
+bool FileCreateNew(const char* path, uint16_t mode, FileHandle* out) {
+  return OpenSlot(path, static_cast<uint16_t>((mode & ~kFileMustExist) | fsos::kOsCreateNew), out);
 }
 
 bool FileOpen(const char* path, uint16_t mode, FileHandle* out) {
@@ -611,6 +625,18 @@ bool FullPathName(const char* path, char* out, size_t outSize) {
 
 bool NativePath(const char* path, std::string* out) {
   return path && out && fsos::NativePath(path, out);
+}
+
+bool LayerPath(const char* native, std::string* out) {
+  return native && out && fsos::LayerPath(native, out);
+}
+
+bool FileTimeToLocal(uint64_t fileTime, LocalDateTime* out) {
+  return out && fsos::UtcToLocal(fileTime, out);
+}
+
+bool LocalToFileTime(const LocalDateTime& local, uint64_t* fileTime) {
+  return fileTime && fsos::LocalToUtc(local, fileTime);
 }
 
 bool TempDirectory(char* out, size_t outSize) {

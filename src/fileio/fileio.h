@@ -126,6 +126,10 @@ uint32_t FileLastError();
 // Creates the file or truncates it (or opens an existing one with
 // kFileMustExist). False when the handle table is full.
 bool FileCreate(const char* path, uint16_t mode, FileHandle* out);
+// Creates a file that must not exist yet (error 80 when it does), private
+// to the caller: the sharing bits of mode are the only ones, and on POSIX the
+// file is readable by its owner only.
+bool FileCreateNew(const char* path, uint16_t mode, FileHandle* out);
 // FileCreate with kFileMustExist.
 bool FileOpen(const char* path, uint16_t mode, FileHandle* out);
 // Without `read`: true only when exactly `count` bytes were read. With it:
@@ -209,6 +213,15 @@ bool FullPathName(const char* path, char* out, size_t outSize);
 // The system path a Windows path stands for (the path itself on win32);
 // false on POSIX when its drive or share is not mapped.
 bool NativePath(const char* path, std::string* out);
+
+// The layer path of a system path (the path itself on win32); false on POSIX
+// when no mapped drive reaches it or the name would not lead back to it.
+bool LayerPath(const char* native, std::string* out);
+
+// Local time of a file time (100 ns since 1601, UTC), and the file time of a
+// local time.
+bool FileTimeToLocal(uint64_t fileTime, LocalDateTime* out);
+bool LocalToFileTime(const LocalDateTime& local, uint64_t* fileTime);
 
 // The system's temporary directory, normally with a trailing backslash.
 bool TempDirectory(char* out, size_t outSize);

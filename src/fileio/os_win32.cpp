@@ -1,5 +1,6 @@
 // Win32 primitives of the file layer: the kernel's file, directory, volume and
-// time services, and the network connection of a share for disk queries.
+// time services, and the network connection of a share for disk queries; the
+// table at the end hands them to the layer.
 #include <direct.h>
 #include <windows.h>
 #include <winnetwk.h>
@@ -8,12 +9,13 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <utility>
 #include <vector>
 
 #include "fileio/os.h"
 
-namespace tvstd::fsos {
+namespace tvstd::fsos::win32 {
 namespace {
 
 HANDLE H(OsHandle h) { return reinterpret_cast<HANDLE>(h); }
@@ -41,9 +43,16 @@ FILETIME Split(uint64_t value) {
 // even where the system treats locks as advisory (as some Win32 layers do).
 std::mutex gLockMutex;
 std::map<HANDLE, std::vector<std::pair<uint64_t, uint64_t>>> gOwnLocks;
+// Handles opened without sharing: no other handle of the file exists, so no
+// other lock either, and their reads and writes (spill files) skip the probe.
+std::set<HANDLE> gUnshared;
 
 uint32_t ProbeRange(HANDLE h, uint32_t count) {
   if (!count) return kErrNone;
+  {
+    std::lock_guard<std::mutex> lock(gLockMutex);
+    if (gUnshared.count(h)) return kErrNone;
+  }
   LARGE_INTEGER zero{}, position{};
   if (!SetFilePointerEx(h, zero, &position, FILE_CURRENT)) return kErrNone;
   uint64_t start = static_cast<uint64_t>(position.QuadPart), end = start + count;
@@ -84,8 +93,6 @@ void FromFind(const WIN32_FIND_DATAA& w, FindData* out) {
   out->shortName = w.cAlternateFileName;
 }
 
-}  // namespace
-
 uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
   DWORD access = 0, share = 0;
   if (mode & kFileRead) access |= GENERIC_READ;
@@ -93,14 +100,20 @@ uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
   if (mode & (kFileShareRead | kFileShareAll)) share |= FILE_SHARE_READ;
   if (mode & (kFileShareWrite | kFileShareAll)) share |= FILE_SHARE_WRITE;
   SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, FALSE};
-  HANDLE h =
-      CreateFileA(path, access, share, &sa, (mode & kFileMustExist) ? OPEN_EXISTING : CREATE_ALWAYS,
-                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, nullptr);
+  DWORD disposition = (mode & kFileMustExist) ? OPEN_EXISTING
+                      : (mode & kOsCreateNew) ? CREATE_NEW
+                                              : CREATE_ALWAYS;
+  HANDLE h = CreateFileA(path, access, share, &sa, disposition,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     *out = kNoOsHandle;
     return LastCode();
   }
   *out = reinterpret_cast<OsHandle>(h);
+  if (share == 0) {
+    std::lock_guard<std::mutex> lock(gLockMutex);
+    gUnshared.insert(h);
+  }
   return kErrNone;
 }
 
@@ -108,6 +121,7 @@ uint32_t Close(OsHandle h) {
   {
     std::lock_guard<std::mutex> lock(gLockMutex);
     gOwnLocks.erase(H(h));
+    gUnshared.erase(H(h));
   }
   return Check(CloseHandle(H(h)));
 }
@@ -310,6 +324,11 @@ bool NativePath(const char* path, std::string* out) {
   return true;
 }
 
+bool LayerPath(const char* native, std::string* out) {
+  *out = native;
+  return true;
+}
+
 bool UtcToLocal(uint64_t fileTime, LocalDateTime* out) {
   FILETIME utc = Split(fileTime), local;
   SYSTEMTIME st;
@@ -368,5 +387,57 @@ uint32_t TempFile(const char* directory, const char* prefix, std::string* out) {
 
 uint32_t SuppressCriticalErrors() { return SetErrorMode(SEM_FAILCRITICALERRORS); }
 void RestoreErrorMode(uint32_t previous) { SetErrorMode(previous); }
+
+constexpr OsCalls kCalls = {
+    .open = Open,
+    .close = Close,
+    .read = Read,
+    .write = Write,
+    .seek = Seek,
+    .lock = Lock,
+    .unlock = Unlock,
+    .setEnd = SetEnd,
+    .flush = Flush,
+    .size = Size,
+    .getWriteTime = GetWriteTime,
+    .setWriteTime = SetWriteTime,
+    .deleteFile = Delete,
+    .rename = Rename,
+    .copy = Copy,
+    .getAttributes = GetAttributes,
+    .setAttributes = SetAttributes,
+    .createDir = CreateDir,
+    .removeDir = RemoveDir,
+    .status = Status,
+    .setTimes = SetTimes,
+    .findFirst = FindFirst,
+    .findNext = FindNext,
+    .findClose = FindClose,
+    .volumeLabel = VolumeLabel,
+    .diskFree = DiskFree,
+    .connectShare = ConnectShare,
+    .disconnectShare = DisconnectShare,
+    .logicalDrives = LogicalDrives,
+    .driveRootExists = DriveRootExists,
+    .currentDrive = CurrentDrive,
+    .setCurrentDrive = SetCurrentDrive,
+    .currentDir = CurrentDir,
+    .fullPath = FullPath,
+    .nativePath = NativePath,
+    .layerPath = LayerPath,
+    .utcToLocal = UtcToLocal,
+    .localToUtc = LocalToUtc,
+    .tempDir = TempDir,
+    .tempFile = TempFile,
+    .suppressCriticalErrors = SuppressCriticalErrors,
+    .restoreErrorMode = RestoreErrorMode,
+};
+
+}  // namespace
+}  // namespace tvstd::fsos::win32
+
+namespace tvstd::fsos {
+
+const OsCalls& PlatformOsCalls() { return win32::kCalls; }
 
 }  // namespace tvstd::fsos

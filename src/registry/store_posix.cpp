@@ -8,21 +8,371 @@
 // letter case (ASCII upper-case folding), and subkeys enumerate in that order;
 // values enumerate in creation order. Every statement binds its names as
 // parameters.
+//
+// The database's file I/O goes through the file layer's system primitives,
+// like every other file of the component, so that the failures tests inject
+// there reach it too: a small VFS wraps the default one, keeping its locks
+// and shared memory and sending reads, writes, truncations, syncs, sizes and
+// deletions of the named files to the primitives. Each such file is open
+// twice, once by the default VFS (for its locks) and once by the primitives.
+// Closing any descriptor of a file drops every POSIX lock the process holds
+// on it, so the primitives' handle of a database stays open (idle, for the
+// next connection) while another connection of the process has the database
+// open. A file the layer cannot name (no mapped drive reaches it) keeps the
+// default VFS's own I/O.
 #include "registry/store_posix.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "fileio/os.h"
 #include "registry/store.h"
 
 namespace tvstd::registry {
 namespace {
+
+// ---------------------------------------------------------------------------
+// The VFS over the file layer's primitives.
+
+constexpr char kVfsName[] = "tvstd-layer";
+
+struct LayerFile {
+  sqlite3_file base;
+  sqlite3_file* inner;  // the default VFS's file, right after this record
+  fsos::OsHandle handle;
+  bool database;  // a main database: its handle is shared out through gIdle
+  bool readOnly;
+  dev_t device;  // of a main database
+  ino_t inode;
+};
+
+sqlite3_vfs* DefaultVfs(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(vfs->pAppData); }
+LayerFile* Layer(sqlite3_file* f) { return reinterpret_cast<LayerFile*>(f); }
+sqlite3_file* Inner(sqlite3_file* f) { return Layer(f)->inner; }
+
+// The primitives' handles of the open databases of the process.
+struct OpenDatabase {
+  int connections = 0;
+  std::vector<std::pair<fsos::OsHandle, bool>> idle;  // handle, read-only
+};
+std::mutex gIdleMutex;
+std::map<std::pair<dev_t, ino_t>, OpenDatabase> gIdle;
+
+fsos::OsHandle TakeDatabaseHandle(const std::pair<dev_t, ino_t>& node, bool readOnly,
+                                  const std::string& path) {
+  std::lock_guard<std::mutex> lock(gIdleMutex);
+  OpenDatabase& d = gIdle[node];
+  fsos::OsHandle h = fsos::kNoOsHandle;
+  for (auto it = d.idle.begin(); it != d.idle.end(); ++it) {
+    if (it->second == readOnly) {
+      h = it->first;
+      d.idle.erase(it);
+      break;
+    }
+  }
+  if (h == fsos::kNoOsHandle) {
+    const uint16_t mode = kFileRead | (readOnly ? 0 : kFileWrite) | kFileShareAll | kFileMustExist;
+    if (fsos::Open(path.c_str(), mode, &h) != kErrNone) h = fsos::kNoOsHandle;
+  }
+  if (h != fsos::kNoOsHandle) {
+    ++d.connections;
+  } else if (d.connections == 0 && d.idle.empty()) {
+    gIdle.erase(node);
+  }
+  return h;
+}
+
+void GiveDatabaseHandle(const std::pair<dev_t, ino_t>& node, bool readOnly, fsos::OsHandle h) {
+  std::lock_guard<std::mutex> lock(gIdleMutex);
+  OpenDatabase& d = gIdle[node];
+  d.idle.emplace_back(h, readOnly);
+  if (--d.connections > 0) return;
+  for (const auto& [idle, ro] : d.idle) fsos::Close(idle);
+  gIdle.erase(node);
+}
+
+int LayerClose(sqlite3_file* f) {
+  LayerFile* p = Layer(f);
+  if (p->handle != fsos::kNoOsHandle) {
+    if (p->database)
+      GiveDatabaseHandle({p->device, p->inode}, p->readOnly, p->handle);
+    else
+      fsos::Close(p->handle);
+    p->handle = fsos::kNoOsHandle;
+  }
+  int rc = SQLITE_OK;
+  if (p->inner->pMethods) rc = p->inner->pMethods->xClose(p->inner);
+  p->inner->pMethods = nullptr;
+  return rc;
+}
+
+bool SeekTo(fsos::OsHandle h, sqlite3_int64 offset) {
+  uint64_t at = 0;
+  return offset >= 0 && fsos::Seek(h, offset, 0, &at) == kErrNone &&
+         at == static_cast<uint64_t>(offset);
+}
+
+int LayerRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
+  const fsos::OsHandle h = Layer(f)->handle;
+  if (h == fsos::kNoOsHandle) return Inner(f)->pMethods->xRead(Inner(f), buffer, amount, offset);
+  if (!SeekTo(h, offset)) return SQLITE_IOERR_READ;
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  uint32_t total = 0;
+  const auto want = static_cast<uint32_t>(amount);
+  while (total < want) {
+    uint32_t done = 0;
+    const uint32_t code = fsos::Read(h, bytes + total, want - total, &done);
+    total += done;
+    if (code == 997 || code == 162) continue;  // pending: the rest follows
+    if (code != kErrNone) return SQLITE_IOERR_READ;
+    if (done == 0) break;
+  }
+  if (total < want) {
+    std::memset(bytes + total, 0, want - total);
+    return SQLITE_IOERR_SHORT_READ;
+  }
+  return SQLITE_OK;
+}
+
+int LayerWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
+  const fsos::OsHandle h = Layer(f)->handle;
+  if (h == fsos::kNoOsHandle) return Inner(f)->pMethods->xWrite(Inner(f), buffer, amount, offset);
+  if (!SeekTo(h, offset)) return SQLITE_IOERR_WRITE;
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  uint32_t total = 0;
+  const auto want = static_cast<uint32_t>(amount);
+  while (total < want) {
+    uint32_t done = 0;
+    const uint32_t code = fsos::Write(h, bytes + total, want - total, &done);
+    total += done;
+    if (code == kErrDiskFull) return SQLITE_FULL;
+    if (code != kErrNone) return SQLITE_IOERR_WRITE;
+    if (done == 0) return SQLITE_FULL;
+  }
+  return SQLITE_OK;
+}
+
+int LayerTruncate(sqlite3_file* f, sqlite3_int64 size) {
+  const fsos::OsHandle h = Layer(f)->handle;
+  if (h == fsos::kNoOsHandle) return Inner(f)->pMethods->xTruncate(Inner(f), size);
+  if (!SeekTo(h, size) || fsos::SetEnd(h) != kErrNone) return SQLITE_IOERR_TRUNCATE;
+  return SQLITE_OK;
+}
+
+// The default VFS's sync follows, for what it adds (the directory of a new
+// journal); its descriptor has nothing of its own left to write.
+int LayerSync(sqlite3_file* f, int flags) {
+  const fsos::OsHandle h = Layer(f)->handle;
+  if (h != fsos::kNoOsHandle && fsos::Flush(h) != kErrNone) return SQLITE_IOERR_FSYNC;
+  return Inner(f)->pMethods->xSync(Inner(f), flags);
+}
+
+int LayerFileSize(sqlite3_file* f, sqlite3_int64* size) {
+  const fsos::OsHandle h = Layer(f)->handle;
+  if (h == fsos::kNoOsHandle) return Inner(f)->pMethods->xFileSize(Inner(f), size);
+  uint64_t value = 0;
+  if (fsos::Size(h, &value) != kErrNone) return SQLITE_IOERR_FSTAT;
+  *size = static_cast<sqlite3_int64>(value);
+  return SQLITE_OK;
+}
+
+int LayerLock(sqlite3_file* f, int level) { return Inner(f)->pMethods->xLock(Inner(f), level); }
+int LayerUnlock(sqlite3_file* f, int level) { return Inner(f)->pMethods->xUnlock(Inner(f), level); }
+int LayerCheckReservedLock(sqlite3_file* f, int* out) {
+  return Inner(f)->pMethods->xCheckReservedLock(Inner(f), out);
+}
+int LayerFileControl(sqlite3_file* f, int op, void* arg) {
+  return Inner(f)->pMethods->xFileControl(Inner(f), op, arg);
+}
+int LayerSectorSize(sqlite3_file* f) { return Inner(f)->pMethods->xSectorSize(Inner(f)); }
+int LayerDeviceCharacteristics(sqlite3_file* f) {
+  return Inner(f)->pMethods->xDeviceCharacteristics(Inner(f));
+}
+int LayerShmMap(sqlite3_file* f, int page, int size, int extend, void volatile** out) {
+  return Inner(f)->pMethods->xShmMap(Inner(f), page, size, extend, out);
+}
+int LayerShmLock(sqlite3_file* f, int offset, int n, int flags) {
+  return Inner(f)->pMethods->xShmLock(Inner(f), offset, n, flags);
+}
+void LayerShmBarrier(sqlite3_file* f) { Inner(f)->pMethods->xShmBarrier(Inner(f)); }
+int LayerShmUnmap(sqlite3_file* f, int deleteFlag) {
+  return Inner(f)->pMethods->xShmUnmap(Inner(f), deleteFlag);
+}
+// No memory mapping: every page is read through the primitives.
+int LayerFetch(sqlite3_file*, sqlite3_int64, int, void** out) {
+  *out = nullptr;
+  return SQLITE_OK;
+}
+int LayerUnfetch(sqlite3_file*, sqlite3_int64, void*) { return SQLITE_OK; }
+
+const sqlite3_io_methods kLayerMethods = {
+    3,
+    LayerClose,
+    LayerRead,
+    LayerWrite,
+    LayerTruncate,
+    LayerSync,
+    LayerFileSize,
+    LayerLock,
+    LayerUnlock,
+    LayerCheckReservedLock,
+    LayerFileControl,
+    LayerSectorSize,
+    LayerDeviceCharacteristics,
+    LayerShmMap,
+    LayerShmLock,
+    LayerShmBarrier,
+    LayerShmUnmap,
+    LayerFetch,
+    LayerUnfetch,
+};
+
+// The layer's name of a system path, when it leads back to that path.
+bool LayerName(const char* native, std::string* out) {
+  return native && fsos::LayerPath(native, out);
+}
+
+int VfsOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+  LayerFile* p = Layer(file);
+  p->base.pMethods = nullptr;
+  p->inner = reinterpret_cast<sqlite3_file*>(p + 1);
+  p->inner->pMethods = nullptr;
+  p->handle = fsos::kNoOsHandle;
+  p->database = false;
+  p->readOnly = false;
+  int innerFlags = 0;
+  sqlite3_vfs* def = DefaultVfs(vfs);
+  int rc = def->xOpen(def, name, p->inner, flags, &innerFlags);
+  if (rc != SQLITE_OK) {
+    if (p->inner->pMethods) p->inner->pMethods->xClose(p->inner);
+    p->inner->pMethods = nullptr;
+    return rc;
+  }
+  if (outFlags) *outFlags = innerFlags;
+  std::string layerName;
+  const bool named = name && !(flags & SQLITE_OPEN_DELETEONCLOSE) &&
+                     (flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL | SQLITE_OPEN_MAIN_JOURNAL));
+  file->pMethods = &kLayerMethods;
+  // Temporary files and names the layer cannot reach keep the default I/O.
+  if (!named || !LayerName(name, &layerName)) return SQLITE_OK;
+  p->readOnly = (innerFlags & SQLITE_OPEN_READONLY) != 0;
+  p->database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+  struct stat st {};
+  if (p->database && stat(name, &st) != 0) p->database = false;
+  if (p->database) {
+    p->device = st.st_dev;
+    p->inode = st.st_ino;
+    p->handle = TakeDatabaseHandle({p->device, p->inode}, p->readOnly, layerName);
+  } else {
+    const uint16_t mode =
+        kFileRead | (p->readOnly ? 0 : kFileWrite) | kFileShareAll | kFileMustExist;
+    if (fsos::Open(layerName.c_str(), mode, &p->handle) != kErrNone) p->handle = fsos::kNoOsHandle;
+  }
+  if (p->handle == fsos::kNoOsHandle) {
+    p->inner->pMethods->xClose(p->inner);
+    p->inner->pMethods = nullptr;
+    file->pMethods = nullptr;
+    return SQLITE_CANTOPEN;
+  }
+  return SQLITE_OK;
+}
+
+int VfsDelete(sqlite3_vfs* vfs, const char* name, int syncDirectory) {
+  std::string layerName;
+  if (!LayerName(name, &layerName))
+    return DefaultVfs(vfs)->xDelete(DefaultVfs(vfs), name, syncDirectory);
+  const uint32_t code = fsos::Delete(layerName.c_str());
+  if (code == kErrFileNotFound || code == kErrPathNotFound) return SQLITE_IOERR_DELETE_NOENT;
+  if (code != kErrNone) return SQLITE_IOERR_DELETE;
+  if (syncDirectory) {
+    std::string directory(name);
+    const size_t slash = directory.rfind('/');
+    directory = slash == std::string::npos ? "." : slash == 0 ? "/" : directory.substr(0, slash);
+    const int fd = ::open(directory.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      const int synced = ::fsync(fd);
+      ::close(fd);
+      if (synced != 0) return SQLITE_IOERR_DIR_FSYNC;
+    }
+  }
+  return SQLITE_OK;
+}
+
+int VfsAccess(sqlite3_vfs* vfs, const char* name, int flags, int* out) {
+  return DefaultVfs(vfs)->xAccess(DefaultVfs(vfs), name, flags, out);
+}
+int VfsFullPathname(sqlite3_vfs* vfs, const char* name, int size, char* out) {
+  return DefaultVfs(vfs)->xFullPathname(DefaultVfs(vfs), name, size, out);
+}
+void* VfsDlOpen(sqlite3_vfs* vfs, const char* name) {
+  return DefaultVfs(vfs)->xDlOpen(DefaultVfs(vfs), name);
+}
+void VfsDlError(sqlite3_vfs* vfs, int size, char* out) {
+  DefaultVfs(vfs)->xDlError(DefaultVfs(vfs), size, out);
+}
+void (*VfsDlSym(sqlite3_vfs* vfs, void* library, const char* symbol))(void) {
+  return DefaultVfs(vfs)->xDlSym(DefaultVfs(vfs), library, symbol);
+}
+void VfsDlClose(sqlite3_vfs* vfs, void* library) {
+  DefaultVfs(vfs)->xDlClose(DefaultVfs(vfs), library);
+}
+int VfsRandomness(sqlite3_vfs* vfs, int size, char* out) {
+  return DefaultVfs(vfs)->xRandomness(DefaultVfs(vfs), size, out);
+}
+int VfsSleep(sqlite3_vfs* vfs, int microseconds) {
+  return DefaultVfs(vfs)->xSleep(DefaultVfs(vfs), microseconds);
+}
+int VfsCurrentTime(sqlite3_vfs* vfs, double* out) {
+  return DefaultVfs(vfs)->xCurrentTime(DefaultVfs(vfs), out);
+}
+int VfsGetLastError(sqlite3_vfs* vfs, int size, char* out) {
+  return DefaultVfs(vfs)->xGetLastError(DefaultVfs(vfs), size, out);
+}
+int VfsCurrentTimeInt64(sqlite3_vfs* vfs, sqlite3_int64* out) {
+  return DefaultVfs(vfs)->xCurrentTimeInt64(DefaultVfs(vfs), out);
+}
+
+// Registers the VFS once (not as the default); false when SQLite has no
+// default VFS to wrap.
+bool RegisterLayerVfs() {
+  static const bool registered = [] {
+    sqlite3_vfs* def = sqlite3_vfs_find(nullptr);
+    if (!def || def->iVersion < 2) return false;
+    static sqlite3_vfs vfs{};
+    vfs.iVersion = 2;
+    vfs.szOsFile = static_cast<int>(sizeof(LayerFile)) + def->szOsFile;
+    vfs.mxPathname = def->mxPathname;
+    vfs.zName = kVfsName;
+    vfs.pAppData = def;
+    vfs.xOpen = VfsOpen;
+    vfs.xDelete = VfsDelete;
+    vfs.xAccess = VfsAccess;
+    vfs.xFullPathname = VfsFullPathname;
+    vfs.xDlOpen = VfsDlOpen;
+    vfs.xDlError = VfsDlError;
+    vfs.xDlSym = VfsDlSym;
+    vfs.xDlClose = VfsDlClose;
+    vfs.xRandomness = VfsRandomness;
+    vfs.xSleep = VfsSleep;
+    vfs.xCurrentTime = VfsCurrentTime;
+    vfs.xGetLastError = VfsGetLastError;
+    vfs.xCurrentTimeInt64 = VfsCurrentTimeInt64;
+    return sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
+  }();
+  return registered;
+}
 
 int CompareNames(void*, int n1, const void* p1, int n2, const void* p2) {
   const auto* a = static_cast<const unsigned char*>(p1);
@@ -196,8 +546,8 @@ class SqliteStore final : public Store {
   bool Connect() {
     if (db_) return true;
     const std::string path = path_.empty() ? DatabasePath() : path_;
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        RegisterLayerVfs() ? kVfsName : nullptr) != SQLITE_OK) {
       sqlite3_close(db_);
       db_ = nullptr;
       return false;

@@ -1,11 +1,12 @@
-// Multi-part archives, and the sweep of injected write and truncate failures
-// over every operation that changes an archive.
+// Multi-part archives, and the sweep of injected failures (writes, truncations,
+// renames, opens, flushes, copies) over every operation that changes an archive.
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "archive/archive.h"
 #include "fs_util.h"
+#include "support/fault_sweep.h"
 
 using namespace tvstd;
 using namespace tvstd::archive;
@@ -13,46 +14,10 @@ using namespace archive_test;
 
 namespace {
 
-// ---------------------------------------------------------------------------
-// Streams that fail the n-th write or truncation, and log what they create.
-
-int g_failAt = 0;  // 0: never
-int g_ops = 0;
-std::vector<std::string> g_created;
-
-class TestStream : public FileStream {
- public:
-  bool Open(const char* path, uint32_t flags) override {
-    if (flags & kStreamCreate) g_created.push_back(path);
-    return FileStream::Open(path, flags);
-  }
-  void Write(const void* buffer, uint32_t count) override {
-    if (Hit()) {
-      FileStream::Write(buffer, count / 2);  // a torn write
-      return;
-    }
-    FileStream::Write(buffer, count);
-  }
-  bool SetLength(uint32_t length) override { return !Hit() && FileStream::SetLength(length); }
-
- private:
-  static bool Hit() { return ++g_ops == g_failAt; }
-};
-
-std::unique_ptr<FileStream> MakeTestStream() { return std::make_unique<TestStream>(); }
-
 class MultiPartTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    FileLayerInit();
-    SetStreamFactory(MakeTestStream);
-    g_failAt = 0;
-    g_created.clear();
-  }
-  void TearDown() override {
-    SetStreamFactory(nullptr);
-    FileLayerTerm();
-  }
+  void SetUp() override { FileLayerInit(); }
+  void TearDown() override { FileLayerTerm(); }
 
   // Archive "a" at t.arc holding the given files (added with path mode 0).
   void Build(const std::map<std::string, Bytes>& files) {
@@ -118,11 +83,15 @@ TEST_F(MultiPartTest, SplitReadAndMergeBack) {
   ASSERT_EQ(A().PartsNeeded(kMinPartSize, 0, &n), kOk);
   ASSERT_EQ(n, 3u);
   std::string parts = dir.Make("p");
-  g_created.clear();
-  ASSERT_EQ(A().Split(parts + "x.arc", kMinPartSize, {}, false, 0), kOk);
+  std::vector<std::string> created;
+  {
+    tvstd::testing::FaultInjector log(0);
+    ASSERT_EQ(A().Split(parts + "x.arc", kMinPartSize, {}, false, 0), kOk);
+    created = log.Created();
+  }
   // The last part first, the first part last.
   std::vector<std::string> made;
-  for (const auto& c : g_created)
+  for (const auto& c : created)
     if (c.find("x.") != std::string::npos) made.push_back(c.substr(c.size() - 5));
   EXPECT_EQ(made, (std::vector<std::string>{"x.002", "x.001", "x.arc"}));
   EXPECT_EQ(ReadFile(parts + "x.arc").size(), kMinPartSize);
@@ -213,29 +182,8 @@ TEST_F(MultiPartTest, MultiDiskSplitMovesTheArchiveOut) {
 
 // ---------------------------------------------------------------------------
 // Injected failures: after each, the archive opens and every entry it lists
-// is whole; the entries the operation did not touch are all there.
-
-struct SweepResult {
-  int runs = 0;
-  int failures = 0;
-};
-
-template <typename Op, typename Check>
-SweepResult Sweep(Op op, Check check) {
-  SweepResult r;
-  for (int n = 1; n < 10000; ++n) {
-    g_failAt = n;
-    g_ops = 0;
-    const int code = op();
-    const bool reached = g_ops >= n;
-    g_failAt = 0;
-    ++r.runs;
-    if (code != kOk) ++r.failures;
-    check(n, code);
-    if (!reached) break;
-  }
-  return r;
-}
+// is whole; the entries the operation did not touch are all there; the open
+// archive lists what its file holds, and takes one more file without harm.
 
 TEST_F(MultiPartTest, FailedChangesLeaveAWholeArchive) {
   const auto files = ThreePartFiles();
@@ -260,30 +208,59 @@ TEST_F(MultiPartTest, FailedChangesLeaveAWholeArchive) {
        [&](Archive& a) { return a.Split(dir.Make("sp") + "s.arc", kMinPartSize, {}, false, 0); },
        base},
   };
+  // The operation's code, the entries the open archive lists after it, and
+  // the code of one more add.
+  struct Outcome {
+    int code = -1;
+    std::vector<std::string> listed;
+    int later = -1;
+  };
+  WriteFile(dir("late.txt"), TextBytes(30000, 10));
   for (const auto& op : ops) {
-    auto result = Sweep(
-        [&] {
-          const int failAt = g_failAt;
-          g_failAt = 0;
+    int failures = 0;
+    const int runs = tvstd::testing::FaultSweep(
+        tvstd::testing::kFaultChanges | tvstd::testing::kFaultOpen | tvstd::testing::kFaultFlush |
+            tvstd::testing::kFaultCopy,
+        [&](tvstd::testing::FaultInjector& faults) {
           ArchiveTable t;
-          if (t.Create("a", dir("f.arc")) != kOk) return -1;
-          for (const auto& [name, data] : files) {
-            WriteFile(dir(name), data);
-            if (t.Get("a")->AddFile(dir(name), 0, {}, true) != kOk) return -1;
-          }
-          g_failAt = failAt;
-          g_ops = 0;
-          return op.run(*t.Get("a"));
+          const bool built = faults.Quietly([&] {
+            if (t.Create("a", dir("f.arc")) != kOk) return false;
+            for (const auto& [name, data] : files) {
+              WriteFile(dir(name), data);
+              if (t.Get("a")->AddFile(dir(name), 0, {}, true) != kOk) return false;
+            }
+            return true;
+          });
+          Outcome out;
+          if (!built) return out;
+          out.code = op.run(*t.Get("a"));
+          for (const auto& e : t.Get("a")->entries()) out.listed.push_back(e.name);
+          // The archive stays usable: one more file goes in and nothing breaks.
+          out.later =
+              faults.Quietly([&] { return t.Get("a")->AddFile(dir("late.txt"), 0, {}, true); });
+          return out;
         },
-        [&](int n, int code) {
+        [&](int n, const Outcome& out, bool fired) {
           const std::string what = std::string(op.what) + " failing at " + std::to_string(n);
+          const int code = out.code;
           ASSERT_NE(code, -1) << what;
+          if (!fired) {
+            EXPECT_EQ(code, kOk) << what;
+          }
+          if (code != kOk) ++failures;
           originals_ = files;
           originals_["new.txt"] = ReadFile(dir("new.txt"));
           originals_[""] = {};
           originals_["T.TXT"] = files.at("t.txt");
+          originals_["late.txt"] = ReadFile(dir("late.txt"));
           ExpectIntact(dir("f.arc"), what);
           auto names = Names(dir("f.arc"));
+          EXPECT_EQ(out.later, kOk) << what;
+          ASSERT_FALSE(names.empty()) << what;
+          EXPECT_EQ(names.back(), "late.txt") << what;
+          names.pop_back();
+          // The open archive listed what its file held, failed or not.
+          EXPECT_EQ(out.listed, names) << what;
           if (code == kOk) {
             EXPECT_EQ(names, op.after) << what;
           } else if (std::string(op.what) != "delete") {
@@ -293,8 +270,8 @@ TEST_F(MultiPartTest, FailedChangesLeaveAWholeArchive) {
               EXPECT_NE(std::find(names.begin(), names.end(), kept), names.end()) << what;
           }
         });
-    EXPECT_GT(result.failures, 0) << op.what;
-    EXPECT_GT(result.runs, 2) << op.what;
+    EXPECT_GT(failures, 0) << op.what;
+    EXPECT_GT(runs, 2) << op.what;
   }
 }
 

@@ -1,0 +1,89 @@
+// What the POSIX primitives of the file layer share among their files: the
+// drive map that turns the layer's Windows paths into system paths
+// (drive_map_posix.cpp), and the emulation of Windows sharing modes and
+// byte-range locks over open files (sharing_posix.cpp). Only os_posix.cpp and
+// those two files include it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "fileio/os.h"
+
+namespace tvstd::fsos::posix {
+
+// ---------------------------------------------------------------------------
+// Drive map (TVSTD_DRIVES).
+
+struct DriveMap {
+  std::string setting;
+  bool parsed = false;
+  std::string letters[26];                                  // native roots, "" = unmapped
+  std::vector<std::pair<std::string, std::string>> shares;  // "\\srv\share" (lower) -> root
+};
+
+// A copy of the current map, re-read when the setting changed.
+DriveMap CurrentMap();
+// The current drive of the process, 1 = A (C at start).
+int CurrentDriveNumber();
+void SetCurrentDriveNumber(int drive);
+
+bool IsSep(char c);
+bool IsDirectory(const std::string& native);
+std::string JoinNative(const std::string& root, const std::string& rest);
+// The directory holding a native path ("/" for the root's entries).
+std::string Parent(const std::string& native);
+// The Windows form of a native absolute path: the drive (preferred first)
+// whose root holds it; empty when none does.
+std::string WindowsOfNative(const std::string& native, const DriveMap& m, int preferred);
+uint32_t CurrentDirOf(int drive, const DriveMap& m, std::string* out);
+// The absolute Windows form of a path.
+uint32_t Full(const char* path, const DriveMap& m, std::string* out);
+// The native path a full Windows path stands for; false when its drive or
+// share is not mapped.
+bool ToNative(const std::string& full, const DriveMap& m, std::string* out);
+// Full path and native path in one step.
+uint32_t Resolve(const char* path, std::string* native, std::string* full = nullptr);
+
+// ---------------------------------------------------------------------------
+// Sharing and locks.
+
+// One open of a file: the layer's handle is its address.
+struct OpenFile {
+  int fd;
+  dev_t device;
+  ino_t inode;
+  uint16_t access;
+  uint16_t share;
+  bool readable;  // the descriptor itself
+  bool writable;
+};
+
+inline OpenFile* FileOf(OsHandle h) { return reinterpret_cast<OpenFile*>(h); }
+
+// Enters a freshly opened file in the table of open files, after checking its
+// access and sharing against every other open of it (in this process and
+// others); truncates it first when asked. kErrSharingViolation or the
+// truncation's error when it is refused; the caller then closes the fd.
+uint32_t AdmitOpen(OpenFile* file, bool truncate);
+// Takes a closing file out of the table, with its locks.
+void ForgetOpen(OpenFile* file);
+// Whether the file is open anywhere (a delete or rename must then fail).
+bool InUse(const std::string& native);
+// Whether [offset, offset + count) touches a byte another handle locked.
+bool Locked(const OpenFile& f, uint64_t offset, uint64_t count);
+// A file opened without sharing has no other handle, hence no other locks:
+// its reads and writes (spill files) skip the look-up.
+inline bool MayBeLocked(const OpenFile& f) { return f.share != 0; }
+uint32_t LockRange(OpenFile* f, uint32_t offset, uint32_t length);
+uint32_t UnlockRange(OpenFile* f, uint32_t offset, uint32_t length);
+
+// errno as a Windows error code; native (when given) tells a missing file
+// from a missing directory.
+uint32_t FromErrno(int e, const std::string& native = std::string());
+
+}  // namespace tvstd::fsos::posix
