@@ -14,6 +14,7 @@
 #include "compact_test_util.h"
 #include "fileio/fileio.h"
 #include "frame/exports.h"
+#include "support/layer_files.h"
 
 namespace tvstd::compact {
 namespace {
@@ -72,22 +73,10 @@ class CompactFileTest : public ::testing::Test {
 
   std::string P(const std::string& name) const { return dir_ + name; }
   void Write(const std::string& path, const Bytes& data) {
-    FileHandle h;
-    ASSERT_TRUE(FileCreate(path.c_str(), kFileWrite, &h)) << path;
-    ASSERT_TRUE(FileWrite(h, data.data(), static_cast<uint32_t>(data.size())));
-    FileClose(h);
+    ::tvstd::testing::WriteLayerFile(path, data);
   }
   std::optional<Bytes> Read(const std::string& path) {
-    FileHandle h;
-    if (!FileOpen(path.c_str(), kFileRead | kFileShareAll, &h)) return std::nullopt;
-    uint32_t size = 0;
-    FileGetSize(h, &size);
-    Bytes b(size);
-    uint32_t got = 0;
-    FileRead(h, b.data(), size, &got);
-    FileClose(h);
-    b.resize(got);
-    return b;
+    return ::tvstd::testing::ReadLayerFile(path);
   }
   bool Exists(const std::string& path) { return FileRegularSize(path.c_str()) >= 0; }
 

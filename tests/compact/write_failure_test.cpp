@@ -13,6 +13,7 @@
 #include "compact_test_util.h"
 #include "fileio/fileio.h"
 #include "support/fault_sweep.h"
+#include "support/layer_files.h"
 
 namespace tvstd::compact {
 namespace {
@@ -58,22 +59,10 @@ class CompactWriteFailure : public ::testing::Test {
     return names;
   }
   void Write(const std::string& path, const Bytes& data) {
-    FileHandle h;
-    ASSERT_TRUE(FileCreate(path.c_str(), kFileWrite, &h)) << path;
-    ASSERT_TRUE(FileWrite(h, data.data(), static_cast<uint32_t>(data.size())));
-    FileClose(h);
+    ::tvstd::testing::WriteLayerFile(path, data);
   }
   std::optional<Bytes> Read(const std::string& path) {
-    FileHandle h;
-    if (!FileOpen(path.c_str(), kFileRead | kFileShareAll, &h)) return std::nullopt;
-    uint32_t size = 0;
-    FileGetSize(h, &size);
-    Bytes b(size);
-    uint32_t got = 0;
-    FileRead(h, b.data(), size, &got);
-    FileClose(h);
-    b.resize(got);
-    return b;
+    return ::tvstd::testing::ReadLayerFile(path);
   }
 
   std::string dir_;

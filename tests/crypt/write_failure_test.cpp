@@ -10,6 +10,7 @@
 #include "crypt/file_crypt.h"
 #include "fileio/fileio.h"
 #include "support/fault_sweep.h"
+#include "support/layer_files.h"
 
 namespace tvstd::crypt {
 namespace {
@@ -37,22 +38,10 @@ class CryptWriteFailure : public ::testing::Test {
   }
   std::string P(const std::string& name) const { return dir_ + name; }
   static void Write(const std::string& path, const Bytes& data) {
-    FileHandle h;
-    ASSERT_TRUE(FileCreate(path.c_str(), kFileWrite, &h)) << path;
-    ASSERT_TRUE(FileWrite(h, data.data(), static_cast<uint32_t>(data.size())));
-    FileClose(h);
+    ::tvstd::testing::WriteLayerFile(path, data);
   }
   static Bytes Read(const std::string& path) {
-    FileHandle h;
-    if (!FileOpen(path.c_str(), kFileRead | kFileShareAll, &h)) return {};
-    uint32_t size = 0;
-    FileGetSize(h, &size);
-    Bytes b(size);
-    uint32_t got = 0;
-    FileRead(h, b.data(), size, &got);
-    FileClose(h);
-    b.resize(got);
-    return b;
+    return ::tvstd::testing::ReadLayerFile(path).value_or(Bytes{});
   }
 
   std::string dir_;
