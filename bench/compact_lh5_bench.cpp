@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "compact/lh5.h"
+#include "frame/bytes.h"
 
 namespace {
 
@@ -230,16 +231,11 @@ size_t ArchivePacked(const std::string& path) {
   std::ifstream f(path, std::ios::binary);
   Bytes a((std::istreambuf_iterator<char>(f)), {});
   size_t at = 0, total = 0;
-  auto le = [&](size_t p, int n) {
-    size_t v = 0;
-    for (int i = 0; i < n; ++i) v |= size_t{a[p + i]} << (8 * i);
-    return v;
-  };
   while (at + 24 < a.size() && a[at] != 0) {
-    size_t packed = le(at + 7, 4);
+    size_t packed = tvstd::LoadLe32(a.data() + at + 7);
     total += packed;
     unsigned level = a[at + 20];
-    size_t header = level == 2 ? le(at, 2) : a[at] + 2u;
+    size_t header = level == 2 ? tvstd::LoadLe16(a.data() + at) : a[at] + 2u;
     at += header + packed;
   }
   return total;

@@ -1,3 +1,6 @@
+// Text measurement on POSIX systems: a face read once through FreeType (the
+// line height and every code page byte's advance), the font file fontconfig
+// matches for a pattern, and the system font built from both.
 #include "system/font_metrics_posix.h"
 #include "system/fontconfig_posix.h"
 
@@ -8,6 +11,8 @@
 #include <algorithm>
 #include <array>
 
+#include "frame/cp1252.h"
+
 namespace tvstd::sys {
 
 struct FontMetrics::Face {
@@ -16,16 +21,6 @@ struct FontMetrics::Face {
 };
 
 namespace {
-
-// Windows-1252 0x80..0x9F; the rest of the code page is Latin-1. Holes map to
-// themselves, as the system measures them.
-constexpr uint16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-uint32_t CodePoint(unsigned char c) { return c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c; }
 
 void FixedCell(const std::string& text, int32_t* width, int32_t* height) {
   *width = static_cast<int32_t>(std::min<size_t>(text.size(), 0x7FFFFFF)) * kFallbackCellWidth;
@@ -82,9 +77,10 @@ bool ReadFace(const FreeType& ft, FT_Face face, int32_t cellHeight, FontMetrics:
   out->lineHeight = static_cast<int32_t>((line + 32) >> 6);
   if (out->lineHeight <= 0) out->lineHeight = cellHeight;
   // Widths come from the hinted glyphs, as drawn; a character the face lacks
-  // draws as its missing-glyph box (glyph 0).
+  // draws as its missing-glyph box (glyph 0). The code page's holes stand for
+  // themselves, as the system measures them.
   for (int c = 0; c < 256; ++c) {
-    FT_UInt glyph = ft.charIndex(face, CodePoint(static_cast<unsigned char>(c)));
+    FT_UInt glyph = ft.charIndex(face, util::Cp1252ToUtf16(static_cast<unsigned char>(c)));
     if (ft.loadGlyph(face, glyph, FT_LOAD_DEFAULT) == 0)
       out->advance[static_cast<size_t>(c)] = face->glyph->advance.x;
   }

@@ -9,6 +9,10 @@
 // memory, fontconfig for the fonts. What Linux lacks answers as a system
 // without that service would.
 //
+// Each area has its own pair of implementations, `<area>_posix.cpp` and
+// `<area>_win32.cpp`: screen, environment, processes, network, menus,
+// device_contexts, fonts, drops, keyboard, multimedia and mouse.
+//
 // Handles (menus, device contexts, bitmaps, drops, modules) are 32-bit values
 // carried in a tv_addr_t, 0 for none.
 #pragma once

@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "archive/codec.h"
+#include "frame/bytes.h"
 #include "fs_util.h"
 
 using namespace tvstd;
@@ -13,9 +12,10 @@ using namespace archive_test;
 
 namespace {
 
-Bytes Le32(uint32_t v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
-uint32_t Get32(const Bytes& b, size_t at) {
-  return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24;
+Bytes Le32(uint32_t v) {
+  Bytes b(4);
+  StoreLe32(b.data(), v);
+  return b;
 }
 
 class ArchiveTest : public ::testing::Test {
@@ -61,20 +61,18 @@ TEST_F(ArchiveTest, ThreeByteFileIsTheSixtyNineByteArchive) {
   Bytes f = Snapshot();
   ASSERT_EQ(f.size(), 69u);
   EXPECT_EQ(Bytes(f.begin() + 8, f.begin() + 16), (Bytes{0, 3, 0, 0, 0, 'a', 'b', 'c'}));
-  EXPECT_EQ(Get32(f, 16), 1u);   // count
-  EXPECT_EQ(Get32(f, 20), 45u);  // record length
-  EXPECT_EQ(Get32(f, 24), 3u);   // size
-  EXPECT_EQ(Get32(f, 28), 8u);   // stored
+  EXPECT_EQ(LoadLe32(f.data() + 16), 1u);   // count
+  EXPECT_EQ(LoadLe32(f.data() + 20), 45u);  // record length
+  EXPECT_EQ(LoadLe32(f.data() + 24), 3u);   // size
+  EXPECT_EQ(LoadLe32(f.data() + 28), 8u);   // stored
   FileStatus st{};
   ASSERT_TRUE(FileGetStatus(dir("a.txt").c_str(), &st));
-  uint64_t times[3];
-  std::memcpy(times, f.data() + 32, 24);
-  EXPECT_EQ(times[0], st.creationTime);
-  EXPECT_EQ(times[1], st.lastWriteTime);
-  EXPECT_EQ(times[2], st.lastAccessTime);
-  EXPECT_EQ(Get32(f, 56), kAttrArchive);
+  EXPECT_EQ(LoadLe64(f.data() + 32), st.creationTime);
+  EXPECT_EQ(LoadLe64(f.data() + 40), st.lastWriteTime);
+  EXPECT_EQ(LoadLe64(f.data() + 48), st.lastAccessTime);
+  EXPECT_EQ(LoadLe32(f.data() + 56), kAttrArchive);
   EXPECT_EQ(std::string(f.begin() + 60, f.begin() + 65), "a.txt");
-  EXPECT_EQ(Get32(f, 65), 49u);  // D
+  EXPECT_EQ(LoadLe32(f.data() + 65), 49u);  // D
   EXPECT_EQ(A().Size(true), 69u);
 }
 
@@ -84,12 +82,12 @@ TEST_F(ArchiveTest, EmptyFileHasNoDataAndExtractsEmpty) {
   ASSERT_EQ(A().AddFile(dir("x"), kPathNone, {}, true), kOk);
   Bytes f = Snapshot();
   ASSERT_EQ(f.size(), 8u + 4 + 41 + 4);
-  EXPECT_EQ(Get32(f, 8), 1u);
-  EXPECT_EQ(Get32(f, 12), 41u);
-  EXPECT_EQ(Get32(f, 16), 0u);
-  EXPECT_EQ(Get32(f, 20), 0u);
+  EXPECT_EQ(LoadLe32(f.data() + 8), 1u);
+  EXPECT_EQ(LoadLe32(f.data() + 12), 41u);
+  EXPECT_EQ(LoadLe32(f.data() + 16), 0u);
+  EXPECT_EQ(LoadLe32(f.data() + 20), 0u);
   EXPECT_EQ(f[52], 'x');
-  EXPECT_EQ(Get32(f, 53), 45u);
+  EXPECT_EQ(LoadLe32(f.data() + 53), 45u);
   EXPECT_EQ(A().Size(false), 0u);
   EXPECT_EQ(A().Size(true), 12u + 4 + 40 + 1);
   std::string out = dir.Make("out");
@@ -130,7 +128,7 @@ TEST_F(ArchiveTest, DamagedFilesAreRefusedAtOpen) {
   ASSERT_EQ(T().Close("a"), kOk);
   const Bytes good = ReadFile(dir("t.arc"));
   const size_t n = good.size();
-  const uint32_t d = Get32(good, n - 4);
+  const uint32_t d = LoadLe32(good.data() + n - 4);
   auto with = [&](size_t at, Bytes bytes) {
     Bytes b = good;
     std::copy(bytes.begin(), bytes.end(), b.begin() + at);

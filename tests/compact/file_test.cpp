@@ -13,6 +13,7 @@
 #include "compact/ui.h"
 #include "compact_test_util.h"
 #include "fileio/fileio.h"
+#include "frame/bytes.h"
 #include "frame/exports.h"
 #include "support/layer_files.h"
 
@@ -115,10 +116,8 @@ TEST_F(CompactFileTest, FormatAndGiveUpRule) {
       const Bytes& f = *packed;
       EXPECT_EQ(f[0], 0x20);
       EXPECT_EQ(std::memcmp(f.data() + 1, "-lh5-\0", 6), 0);
-      uint32_t p = f[7] | f[8] << 8 | f[9] << 16 | uint32_t{f[10]} << 24;
-      uint32_t n = f[11] | f[12] << 8 | f[13] << 16 | uint32_t{f[14]} << 24;
-      EXPECT_EQ(p + kCompactOverhead, f.size());
-      EXPECT_EQ(n, c.data.size());
+      EXPECT_EQ(LoadLe32(f.data() + 7) + kCompactOverhead, f.size());
+      EXPECT_EQ(LoadLe32(f.data() + 11), c.data.size());
       EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.data() + 15)), src);
       EXPECT_EQ(f[f.size() - 2], 0);
       EXPECT_EQ(f[f.size() - 1], 0);
@@ -284,7 +283,8 @@ TEST_F(CompactFileTest, StoredBytesMethod) {
   Bytes file(1 + kHeaderSize, 0);
   file[0] = 0x20;
   std::memcpy(file.data() + 1, "-lh0-", 5);
-  for (int i = 0; i < 4; ++i) file[7 + i] = file[11 + i] = static_cast<uint8_t>(20000 >> (8 * i));
+  StoreLe32(file.data() + 7, 20000);
+  StoreLe32(file.data() + 11, 20000);
   file.insert(file.end(), data.begin(), data.end());
   file.push_back(0), file.push_back(0);
   Write(P("s.tvc"), file);

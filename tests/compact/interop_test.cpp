@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "compact_test_util.h"
+#include "frame/bytes.h"
 
 namespace tvstd::compact {
 namespace {
@@ -36,20 +37,18 @@ uint16_t Crc16(const Bytes& data) {
 // One entry in a level-0 header, then the end mark.
 Bytes LzhArchive(const std::string& name, const Bytes& coded, const Bytes& original) {
   Bytes h;
-  auto le = [&](uint32_t v, int n) {
-    for (int i = 0; i < n; ++i) h.push_back(static_cast<uint8_t>(v >> (8 * i)));
-  };
+  ByteWriter w(h);
   h.push_back(0);  // header size, filled below
   h.push_back(0);  // checksum, filled below
   for (char c : std::string("-lh5-")) h.push_back(static_cast<uint8_t>(c));
-  le(static_cast<uint32_t>(coded.size()), 4);
-  le(static_cast<uint32_t>(original.size()), 4);
-  le(0x2C210000, 4);  // a DOS date and time
-  h.push_back(0x20);  // attribute
-  h.push_back(0);     // level
+  w.Le32(static_cast<uint32_t>(coded.size()));
+  w.Le32(static_cast<uint32_t>(original.size()));
+  w.Le32(0x2C210000);  // a DOS date and time
+  h.push_back(0x20);   // attribute
+  h.push_back(0);      // level
   h.push_back(static_cast<uint8_t>(name.size()));
   h.insert(h.end(), name.begin(), name.end());
-  le(Crc16(original), 2);
+  w.Le16(Crc16(original));
   h[0] = static_cast<uint8_t>(h.size() - 2);
   uint8_t sum = 0;
   for (size_t i = 2; i < h.size(); ++i) sum = static_cast<uint8_t>(sum + h[i]);
@@ -68,19 +67,14 @@ struct Entry {
 // The first entry of an archive with a level-0 or level-2 header.
 bool ParseLzh(const Bytes& a, Entry* e) {
   if (a.size() < 24) return false;
-  auto le = [&](size_t at, int n) {
-    uint32_t v = 0;
-    for (int i = 0; i < n; ++i) v |= uint32_t{a[at + i]} << (8 * i);
-    return v;
-  };
   e->method.assign(a.begin() + 2, a.begin() + 7);
-  uint32_t packed = le(7, 4);
-  e->original = le(11, 4);
+  uint32_t packed = LoadLe32(a.data() + 7);
+  e->original = LoadLe32(a.data() + 11);
   size_t start;
   if (a[20] == 0)
     start = a[0] + 2u;
   else if (a[20] == 2)
-    start = le(0, 2);
+    start = LoadLe16(a.data());
   else
     return false;
   if (start + packed > a.size()) return false;

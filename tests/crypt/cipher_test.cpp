@@ -8,6 +8,7 @@
 
 #include "crypt/string_crypt.h"
 #include "crypt/text_encoding.h"
+#include "frame/bytes.h"
 
 namespace tvstd::crypt {
 namespace {
@@ -87,10 +88,7 @@ TEST(Rc5Cipher, BlockMatchesReferenceVectors) {
       {"915F4619BE41B2516355A50110A9CE91", "21A5DBEE154B8F6D", "C7E673B34869B2A4"},
       {"783348E75AEB0F2FD7B169BB8DC16787", "F7C013AC5B2B8952", "E7004D32C3C23011"},
   };
-  auto word = [](const std::vector<uint8_t>& v, size_t at) {
-    return uint32_t{v[at]} | uint32_t{v[at + 1]} << 8 | uint32_t{v[at + 2]} << 16 |
-           uint32_t{v[at + 3]} << 24;
-  };
+  auto word = [](const std::vector<uint8_t>& v, size_t at) { return LoadLe32(v.data() + at); };
   for (const auto& c : cases) {
     Rc5Cipher rc5;
     auto key = Hex(c.key);

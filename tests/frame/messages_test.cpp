@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fileio/fileio.h"
+#include "frame/bytes.h"
 #include "frame/message_file.h"
 #include "tvstd/abi.h"
 
@@ -101,9 +102,10 @@ struct Message {
   std::string text;
 };
 
+// Grows the file when the field lies past its end.
 void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   if (b.size() < at + 4) b.resize(at + 4);
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  StoreLe32(b.data() + at, v);
 }
 
 // Header, a directory with a foreign section before the index, the index, the

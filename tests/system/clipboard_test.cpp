@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/bytes.h"
 #include "frame/routines.h"
 #include "support/call_frame.h"
 #include "system/clipboard.h"
@@ -27,11 +28,10 @@ std::string DcSlot(tv_addr_t dc, tv_addr_t owner) {
 }
 
 void Put32(std::string& s, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s[at + i] = static_cast<char>(v >> (8 * i));
+  StoreLe32(reinterpret_cast<uint8_t*>(s.data() + at), v);
 }
 void Put16(std::string& s, size_t at, uint16_t v) {
-  s[at] = static_cast<char>(v);
-  s[at + 1] = static_cast<char>(v >> 8);
+  StoreLe16(reinterpret_cast<uint8_t*>(s.data() + at), v);
 }
 
 // A packed DIB with an information header: `table` colour entries given as 0xRRGGBB

@@ -10,29 +10,24 @@
 #include <string>
 #include <vector>
 
+#include "frame/bytes.h"
+
 namespace xlstest {
 
 using Bytes = std::vector<uint8_t>;
 
-inline void Put16(Bytes& b, uint32_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-inline void Put32(Bytes& b, uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
+// Put appends a field, Set overwrites one in place; a 16-bit field keeps the
+// low half of v.
+inline void Put16(Bytes& b, uint32_t v) { tvstd::ByteWriter(b).Le16(static_cast<uint16_t>(v)); }
+inline void Put32(Bytes& b, uint32_t v) { tvstd::ByteWriter(b).Le32(v); }
 inline void PutF64(Bytes& b, double v) {
-  uint8_t raw[8];
-  std::memcpy(raw, &v, 8);
-  b.insert(b.end(), raw, raw + 8);
+  uint64_t bits;
+  std::memcpy(&bits, &v, 8);
+  tvstd::ByteWriter(b).Le64(bits);
 }
-inline void Set32(Bytes& b, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
+inline void Set32(Bytes& b, size_t at, uint32_t v) { tvstd::StoreLe32(b.data() + at, v); }
 inline void Set16(Bytes& b, size_t at, uint32_t v) {
-  b[at] = static_cast<uint8_t>(v);
-  b[at + 1] = static_cast<uint8_t>(v >> 8);
+  tvstd::StoreLe16(b.data() + at, static_cast<uint16_t>(v));
 }
 
 // Text given as UTF-16 code units; units above 0xFF make a 16-bit string.

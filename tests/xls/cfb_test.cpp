@@ -62,7 +62,7 @@ TEST(CompoundFile, FollowsTheDifatPastTheHeader) {
   // More than 109 FAT sectors of 512 bytes: the DIFAT chain is needed.
   Bytes data = Pattern(109 * 128 * 512 + 10000, 5);
   Bytes file = CompoundBuilder(3).Add(u"Workbook", data).Build();
-  ASSERT_GT(file[72] | file[73] << 8, 0);  // DIFAT sectors in use
+  ASSERT_GT(tvstd::LoadLe32(file.data() + 72), 0u);  // DIFAT sectors in use
   Bytes out;
   ASSERT_EQ(Read(file, &out), CfbResult::kOk);
   EXPECT_EQ(out, data);
@@ -94,7 +94,7 @@ TEST(CompoundFile, RefusesDamagedFiles) {
        [&](Bytes& f, const CfbLayout& l) { Set32(f, fatEntry(l, l.startSector[0]), 0x00100000); }},
       {"chain shares the directory's sector", 6000,
        [&](Bytes& f, const CfbLayout& l) {
-         uint32_t dirSector = f[48] | f[49] << 8;
+         uint32_t dirSector = tvstd::LoadLe32(f.data() + 48);
          Set32(f, fatEntry(l, l.startSector[0]), dirSector);
        }},
       {"stream larger than its chain", 6000,
@@ -111,7 +111,7 @@ TEST(CompoundFile, RefusesDamagedFiles) {
        [](Bytes& f, const CfbLayout& l) { f[l.dirOffset + 66] = 1; }},
       {"mini chain loops", 100,
        [](Bytes& f, const CfbLayout& l) {
-         uint32_t miniFat = f[60] | f[61] << 8;
+         uint32_t miniFat = tvstd::LoadLe32(f.data() + 60);
          Set32(f, l.SectorOffset(miniFat) + 4 * l.startSector[0], l.startSector[0]);
        }},
       {"mini stream shorter than the stream", 3000,
