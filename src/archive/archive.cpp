@@ -42,6 +42,18 @@ void Report(const Progress& progress, int percent) {
   if (progress) progress(percent);
 }
 
+// Length of the archive file once `data` more bytes of blocks and `records`
+// more bytes of directory are in.
+uint64_t LengthWith(const Archive& a, uint64_t data, uint64_t records) {
+  return a.DataEnd() + data + DirectorySize(a.entries()) + records + 4;
+}
+
+// The most a source of `length` bytes can take in blocks: a chunk that does
+// not shrink is stored behind a 5-byte header.
+uint64_t MostStored(uint64_t length) {
+  return length + (length + kChunkSize - 1) / kChunkSize * kStoredHeader;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -149,12 +161,12 @@ int Archive::Attach(bool writable) {
   if (!multi_) {
     if (length < kDataStart + 8) return Detach(), kDamaged;
     uint8_t tail[4];
-    if (lock_->Seek(static_cast<int32_t>(length - 4), 0) != length - 4 || !ReadAll(*lock_, tail, 4))
+    if (lock_->Seek(static_cast<int64_t>(length - 4), 0) != length - 4 || !ReadAll(*lock_, tail, 4))
       return Detach(), kDamaged;
     const uint64_t d = LoadLe32(tail);
     if (d < 4 || d > length - kDataStart - 4) return Detach(), kDamaged;
     dir.resize(d);
-    if (lock_->Seek(static_cast<int32_t>(length - 4 - d), 0) != length - 4 - d ||
+    if (lock_->Seek(static_cast<int64_t>(length - 4 - d), 0) != length - 4 - d ||
         !ReadAll(*lock_, dir.data(), static_cast<uint32_t>(d)))
       return Detach(), kDamaged;
     NamesChanged();
@@ -207,7 +219,7 @@ int Archive::RemoveDirectoryFromFile() {
   if (!s->Open(path_.c_str(), kReadWriteShared)) return kCannotWrite;
   const uint64_t end = DataEnd();
   if (s->GetLength() < end) return kDamaged;
-  if (!s->SetLength(static_cast<uint32_t>(end))) return kCannotWrite;
+  if (!s->SetLength(end)) return kCannotWrite;
   return kOk;
 }
 
@@ -222,7 +234,7 @@ bool Archive::TryWriteDirectory() {
   if (!s->Open(path_.c_str(), kReadWriteShared)) return false;
   const uint64_t end = DataEnd();
   if (s->GetLength() < end) return false;
-  if (!s->SetLength(static_cast<uint32_t>(end))) return false;
+  if (!s->SetLength(end)) return false;
   if (s->Seek(0, 2) != end) return false;
   const auto dir = EncodeDirectory(entries_, true);
   if (!WriteAll(*s, dir.data(), dir.size())) return false;
@@ -245,7 +257,7 @@ int Archive::AddFile(const std::string& source, int pathMode, const Progress& pr
 
   const bool isDir = EndsWithSeparator(source);
   std::unique_ptr<FileStream> src;
-  uint32_t length = 0;
+  uint64_t length = 0;
   if (!isDir) {
     if (!FileIsRegular(source.c_str())) return kNotFound;
     src = NewStream();
@@ -254,6 +266,9 @@ int Archive::AddFile(const std::string& source, int pathMode, const Progress& pr
   } else if (!DirExists(source.c_str())) {
     return kNotFound;
   }
+  // What the 32-bit fields cannot hold is refused before the archive is
+  // touched.
+  if (!Fits(length, entryName.size())) return kCannotWrite;
   // The entry is made from the source's status; without one nothing is
   // written at all.
   FileStatus st{};
@@ -300,7 +315,7 @@ int Archive::AddFile(const std::string& source, int pathMode, const Progress& pr
 
   ArchiveEntry e;
   e.name = entryName;
-  e.size = length;
+  e.size = static_cast<uint32_t>(length);
   e.stored = static_cast<uint32_t>(stored);
   e.creationTime = st.creationTime;
   e.lastWriteTime = st.lastWriteTime;
@@ -316,6 +331,11 @@ int Archive::AddFile(const std::string& source, int pathMode, const Progress& pr
   }
   Report(progress, 100);
   return kOk;
+}
+
+bool Archive::Fits(uint64_t length, size_t nameSize) const {
+  return length <= kMaxEntrySize &&
+         LengthWith(*this, MostStored(length), kRecordFixed + nameSize) <= kMaxArchiveLength;
 }
 
 int Archive::AddDirectory(const std::string& directory, bool recursive, int pathMode,
@@ -390,7 +410,7 @@ class SingleFileSource : public RawSource {
     return s_->Open(path.c_str(), kRead);
   }
   bool ReadAt(uint64_t pos, uint8_t* out, uint32_t count) override {
-    if (pos > 0x7FFFFFFF || s_->Seek(static_cast<int32_t>(pos), 0) != pos) return false;
+    if (s_->Seek(static_cast<int64_t>(pos), 0) != pos) return false;
     return ReadAll(*s_, out, count);
   }
 
@@ -420,7 +440,7 @@ class MultiPartSource : public RawSource {
         continue;
       }
       const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(count, length - loc.offset));
-      if (s_->Seek(static_cast<int32_t>(loc.offset), 0) != loc.offset || !ReadAll(*s_, out, n))
+      if (s_->Seek(static_cast<int64_t>(loc.offset), 0) != loc.offset || !ReadAll(*s_, out, n))
         return false;
       out += n;
       count -= n;
@@ -669,7 +689,7 @@ int Archive::Delete(const EntryRef& ref) {
   // 2. The archive is cut at the entry's start.
   {
     auto arc = NewStream();
-    if (!arc->Open(path_.c_str(), kReadWriteShared) || !arc->SetLength(static_cast<uint32_t>(s))) {
+    if (!arc->Open(path_.c_str(), kReadWriteShared) || !arc->SetLength(s)) {
       arc.reset();
       FileDelete(temp);
       WriteDirectoryToFile();
@@ -683,7 +703,7 @@ int Archive::Delete(const EntryRef& ref) {
     auto arc = NewStream();
     auto tmp = NewStream();
     if (!arc->Open(path_.c_str(), kReadWriteShared) || !tmp->Open(temp, kRead)) return false;
-    if (!arc->SetLength(static_cast<uint32_t>(s)) || arc->Seek(0, 2) != s) return false;
+    if (!arc->SetLength(s) || arc->Seek(0, 2) != s) return false;
     return CopyRange(*tmp, 0, end - e, *arc, ShortSource::kFails);
   };
   if (!putBack() && !putBack()) return kAccessDenied;
@@ -720,6 +740,10 @@ int Archive::Rename(const EntryRef& ref, const std::string& newName) {
   if (!writable_) return kReadOnly;
   const int idx = Resolve(ref);
   if (idx < 0) return kNotFound;
+  // A longer name grows the directory, which must still end by 4 GiB - 1.
+  if (newName.size() > entries_[idx].name.size() &&
+      LengthWith(*this, 0, newName.size() - entries_[idx].name.size()) > kMaxArchiveLength)
+    return kCannotWrite;
   int code = RemoveDirectoryFromFile();
   if (code != kOk) return code;
   std::string old = entries_[idx].name;
@@ -763,7 +787,9 @@ int Archive::Info(const EntryRef& ref, bool detail, std::string* out) const {
   if (idx < 0) return kNotFound;
   const ArchiveEntry& e = entries_[idx];
   char buf[64];
-  std::snprintf(buf, sizeof buf, "\t%i\t%i", static_cast<int>(e.size), static_cast<int>(e.stored));
+  // Sizes are unsigned fields: 2 GiB and more read as what they are.
+  std::snprintf(buf, sizeof buf, "\t%u\t%u", static_cast<unsigned>(e.size),
+                static_cast<unsigned>(e.stored));
   *out = e.name + buf;
   if (detail) {
     for (uint64_t t : {e.creationTime, e.lastAccessTime, e.lastWriteTime}) {

@@ -93,6 +93,11 @@ class Archive {
   void Detach();
 
   int AddFile(const std::string& source, int pathMode, const Progress& progress, bool rewrite);
+  // Whether an entry of `length` bytes named with `nameSize` bytes keeps the
+  // format's 32-bit fields in range: the entry below 4 GiB and the archive,
+  // its blocks counted at their largest, at most 4 GiB - 1. AddFile answers
+  // kCannotWrite, before writing anything, for an entry that does not fit.
+  bool Fits(uint64_t length, size_t nameSize) const;
   int AddDirectory(const std::string& directory, bool recursive, int pathMode,
                    const Progress& progress);
   int Extract(const EntryRef& ref, const Destination& dest, const InsertPrompt& prompt,

@@ -13,7 +13,7 @@ std::unique_ptr<FileStream> NewStream() { return std::make_unique<FileStream>();
 
 bool WriteAll(FileStream& s, const void* data, size_t count) {
   if (count == 0) return true;
-  const uint32_t before = s.GetPosition();
+  const uint64_t before = s.GetPosition();
   s.Write(data, static_cast<uint32_t>(count));
   return s.GetPosition() == before + count;
 }
@@ -23,7 +23,7 @@ bool ReadAll(FileStream& s, void* data, uint32_t count) { return s.Read(data, co
 bool CopyRange(FileStream& src, uint64_t from, uint64_t to, FileStream& dst,
                ShortSource shortSource) {
   std::vector<uint8_t> buf(kCopyPiece);
-  if (src.Seek(static_cast<int32_t>(from), 0) != from) return false;
+  if (src.Seek(static_cast<int64_t>(from), 0) != from) return false;
   for (uint64_t pos = from; pos < to;) {
     const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(kCopyPiece, to - pos));
     const uint32_t got = src.Read(buf.data(), want);

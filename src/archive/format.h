@@ -30,6 +30,11 @@ constexpr uint32_t kEmptyDirectorySize = 4;
 constexpr uint32_t kMinPartSize = 307200;
 constexpr uint32_t kDirectoryAttribute = 0x10;
 constexpr uint32_t kNormalAttribute = 0x80;
+// The largest single-file archive and the largest entry. Sizes and the
+// directory size are 32-bit fields, and readers that seek with them reach
+// no further.
+constexpr uint64_t kMaxArchiveLength = 0xFFFFFFFFu;
+constexpr uint64_t kMaxEntrySize = 0xFFFFFFFFu;
 
 struct ArchiveEntry {
   std::string name;

@@ -109,8 +109,7 @@ int Archive::MakePart(const std::string& destination, uint32_t partSize, uint32_
   }
   if (i >= 1) {
     auto arc = NewStream();
-    if (!arc->Open(path_.c_str(), kReadWriteShared) ||
-        !arc->SetLength(static_cast<uint32_t>(std::min(start, end))))
+    if (!arc->Open(path_.c_str(), kReadWriteShared) || !arc->SetLength(std::min(start, end)))
       return kAccessDenied;
     return kOk;
   }
@@ -123,6 +122,9 @@ int Archive::Merge(const std::string& destination, const InsertPrompt& prompt) {
   if (!multi_) return kSingleOnly;
   if (destination == path_ || SameIgnoringCase(FullPath(destination), FullPath(path_)))
     return kAccessDenied;
+  // The joined archive is a single file, held to 4 GiB - 1 like any other:
+  // parts that add up to more are refused before the destination is made.
+  if (DataEnd() + DirectorySize(entries_) + 4 > kMaxArchiveLength) return kCannotWrite;
   for (uint32_t i = 0; i < partCount_; ++i) {
     const std::string name = PartName(path_, static_cast<int>(i));
     auto part = NewStream();

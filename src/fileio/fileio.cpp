@@ -199,12 +199,20 @@ bool FileWrite(FileHandle h, const void* buffer, uint32_t count) {
 }
 
 bool FileSeek(FileHandle h, int32_t offset, int origin, uint32_t* newPosition) {
+  uint64_t position = 0;
+  if (!FileSeek64(h, offset, origin, &position)) return false;
+  if (position > 0xFFFFFFFFu) return Done(kErrInvalidParameter);
+  if (newPosition) *newPosition = static_cast<uint32_t>(position);
+  return true;
+}
+
+bool FileSeek64(FileHandle h, int64_t offset, int origin, uint64_t* newPosition) {
   if (origin < 0 || origin > 2) return false;
   fsos::OsHandle s = SystemOf(h);
   if (s == fsos::kNoOsHandle) return false;
   uint64_t position = 0;
   if (!Done(fsos::Seek(s, offset, origin, &position))) return false;
-  if (newPosition) *newPosition = static_cast<uint32_t>(position);
+  if (newPosition) *newPosition = position;
   return true;
 }
 
@@ -231,11 +239,12 @@ bool FileUnlock(FileHandle h, uint32_t offset, uint32_t length) {
   return Done(fsos::Unlock(s, offset, length));
 }
 
-bool FileTruncate(FileHandle h, uint32_t length) {
+bool FileTruncate(FileHandle h, uint64_t length) {
   fsos::OsHandle s = SystemOf(h);
   if (s == fsos::kNoOsHandle) return false;
+  if (length > static_cast<uint64_t>(INT64_MAX)) return Done(kErrInvalidParameter);
   uint64_t position = 0;
-  if (!Done(fsos::Seek(s, length, 0, &position))) return false;
+  if (!Done(fsos::Seek(s, static_cast<int64_t>(length), 0, &position))) return false;
   return Done(fsos::SetEnd(s));
 }
 
@@ -252,6 +261,12 @@ bool FileGetSize(FileHandle h, uint32_t* size) {
   if (!Done(fsos::Size(s, &value))) return false;
   *size = static_cast<uint32_t>(value);
   return true;
+}
+
+bool FileGetSize64(FileHandle h, uint64_t* size) {
+  fsos::OsHandle s = SystemOf(h);
+  if (s == fsos::kNoOsHandle || !size) return false;
+  return Done(fsos::Size(s, size));
 }
 
 bool FileGetTime(FileHandle h, LocalDateTime* out) {
@@ -353,6 +368,15 @@ int32_t FileRegularSize(const char* path) {
   if (!Done(fsos::Status(path, &st))) return -1;
   if (st.attributes & (kAttrDirectory | kAttrVolume)) return -1;
   return static_cast<int32_t>(st.size);
+}
+
+int64_t FileRegularSize64(const char* path) {
+  if (!path) return -1;
+  fsos::PathStatus st{};
+  CriticalErrorScope quiet;
+  if (!Done(fsos::Status(path, &st))) return -1;
+  if (st.attributes & (kAttrDirectory | kAttrVolume)) return -1;
+  return st.size > static_cast<uint64_t>(INT64_MAX) ? -1 : static_cast<int64_t>(st.size);
 }
 
 bool DirCreate(const char* path) {

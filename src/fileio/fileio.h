@@ -138,16 +138,22 @@ bool FileRead(FileHandle h, void* buffer, uint32_t count, uint32_t* read = nullp
 // True only when every byte was written; a zero count succeeds at once.
 bool FileWrite(FileHandle h, const void* buffer, uint32_t count);
 // Origin 0 start, 1 current, 2 end; any other fails without touching the error.
+// A new position beyond 32 bits fails with error 87 (where the file position
+// then is, is not said): callers of this form never see a position cut short.
 bool FileSeek(FileHandle h, int32_t offset, int origin, uint32_t* newPosition = nullptr);
+// The same over the whole 64-bit range of the system.
+bool FileSeek64(FileHandle h, int64_t offset, int origin, uint64_t* newPosition = nullptr);
 bool FileClose(FileHandle h);
 // Exclusive byte-range locks: reads and writes through other handles that
 // touch a locked byte fail with error 33.
 bool FileLock(FileHandle h, uint32_t offset, uint32_t length);
 bool FileUnlock(FileHandle h, uint32_t offset, uint32_t length);
-bool FileTruncate(FileHandle h, uint32_t length);
+bool FileTruncate(FileHandle h, uint64_t length);
 bool FileFlush(FileHandle h);
 // Size of an open file (low 32 bits), without moving its position.
 bool FileGetSize(FileHandle h, uint32_t* size);
+// The whole size of an open file, without moving its position.
+bool FileGetSize64(FileHandle h, uint64_t* size);
 bool FileGetTime(FileHandle h, LocalDateTime* out);
 // Year 0xFFFF keeps the date, hour 0xFFFF keeps the time; seconds are stored
 // rounded down to even.
@@ -166,6 +172,8 @@ bool FileSetAttributes(const char* path, uint32_t attributes);
 bool FileIsRegular(const char* path);
 // Size of a regular file, -1 otherwise.
 int32_t FileRegularSize(const char* path);
+// The whole size of a regular file, -1 otherwise.
+int64_t FileRegularSize64(const char* path);
 bool DirCreate(const char* path);
 bool DirRemove(const char* path);
 
@@ -281,13 +289,15 @@ class FileStream {
   FileStream(const FileStream&) = delete;
   FileStream& operator=(const FileStream&) = delete;
 
+  // Positions and lengths are 64-bit: an archive reaches 4 GiB, which a
+  // signed 32-bit seek cannot address.
   virtual void Hook() {}
-  virtual uint32_t GetPosition();
+  virtual uint64_t GetPosition();
   virtual bool Open(const char* path, uint32_t flags);
   // Origin as FileSeek; the new position, or the unchanged one on failure.
-  virtual uint32_t Seek(int32_t offset, int origin);
-  virtual bool SetLength(uint32_t length);
-  virtual uint32_t GetLength();
+  virtual uint64_t Seek(int64_t offset, int origin);
+  virtual bool SetLength(uint64_t length);
+  virtual uint64_t GetLength();
   // Bytes read; 0 on failure. A short count at the end is no failure.
   virtual uint32_t Read(void* buffer, uint32_t count);
   // Failures are not reported.

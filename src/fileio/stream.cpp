@@ -14,9 +14,9 @@ FileStream::~FileStream() {
   if (holdsReference_) FileLayerTerm();
 }
 
-uint32_t FileStream::GetPosition() {
-  uint32_t position = 0;
-  if (!FileSeek(handle_, 0, 1, &position)) return 0;
+uint64_t FileStream::GetPosition() {
+  uint64_t position = 0;
+  if (!FileSeek64(handle_, 0, 1, &position)) return 0;
   return position;
 }
 
@@ -56,19 +56,19 @@ bool FileStream::Open(const char* path, uint32_t flags) {
   return true;
 }
 
-uint32_t FileStream::Seek(int32_t offset, int origin) {
-  uint32_t position = 0;
-  if (FileSeek(handle_, offset, origin, &position)) return position;
+uint64_t FileStream::Seek(int64_t offset, int origin) {
+  uint64_t position = 0;
+  if (FileSeek64(handle_, offset, origin, &position)) return position;
   return GetPosition();
 }
 
-bool FileStream::SetLength(uint32_t length) { return FileTruncate(handle_, length); }
+bool FileStream::SetLength(uint64_t length) { return FileTruncate(handle_, length); }
 
-uint32_t FileStream::GetLength() {
-  uint32_t position = GetPosition();
-  uint32_t end = 0;
-  FileSeek(handle_, 0, 2, &end);
-  FileSeek(handle_, static_cast<int32_t>(position), 0, nullptr);
+uint64_t FileStream::GetLength() {
+  const uint64_t position = GetPosition();
+  uint64_t end = 0;
+  FileSeek64(handle_, 0, 2, &end);
+  FileSeek64(handle_, static_cast<int64_t>(position), 0, nullptr);
   return end;
 }
 

@@ -11,21 +11,24 @@
 
 namespace tvstd::testing {
 
-// Removes a directory tree through the layer.
+// Removes a directory tree through the layer. A search mask finds either
+// files (0x27, hidden and system ones too) or directories (0x30), never both.
 inline void RemoveTree(const std::string& dir) {
-  FindRecord r{};
-  std::string pattern = dir + "\\*.*";
-  if (FileFindFirst(pattern.c_str(), &r, 0x37)) {
-    do {
-      std::string child = dir + "\\" + r.name;
-      if (r.attributes & kAttrDirectory) {
+  const std::string pattern = dir + "\\*.*";
+  for (const uint16_t mask : {uint16_t{0x27}, uint16_t{0x30}}) {
+    std::vector<std::string> children;
+    FindRecord r{};
+    for (bool ok = FileFindFirst(pattern.c_str(), &r, mask); ok; ok = FileFindNext(&r))
+      children.push_back(dir + "\\" + r.name);
+    FileFindClose(&r);
+    for (const auto& child : children) {
+      if (mask == 0x30) {
         RemoveTree(child);
       } else {
         FileSetAttributes(child.c_str(), 0);
         FileDelete(child.c_str());
       }
-    } while (FileFindNext(&r));
-    FileFindClose(&r);
+    }
   }
   FileSetAttributes(dir.c_str(), 0);
   DirRemove(dir.c_str());

@@ -120,7 +120,19 @@ void AddAll(Archive& a, const Args& args, const Common& common, size_t first) {
       Check(a.AddDirectory(EngineName(f), true, mode, progress), Quote(f));
     } else {
       if (!FileExists(f)) Fail(kExitIo, "cannot open " + Quote(f));
-      Check(a.AddFile(EngineName(f), mode, progress, true), Quote(f));
+      // The engine answers "cannot write" for what the format cannot hold;
+      // say which limit it is.
+      std::error_code ec;
+      const uint64_t size = fs::file_size(PathOf(f), ec);
+      if (!ec && size > archive::kMaxEntrySize)
+        Fail(kExitData, Quote(f) + " is too large for an archive (an entry holds at most " +
+                            std::to_string(archive::kMaxEntrySize) + " bytes)");
+      const int code = a.AddFile(EngineName(f), mode, progress, true);
+      if (code == archive::kCannotWrite && !ec && !a.Fits(size, EngineName(f).size()))
+        Fail(kExitData, Quote(f) + ": the archive would grow past " +
+                            std::to_string(archive::kMaxArchiveLength) +
+                            " bytes, the most an archive holds");
+      Check(code, Quote(f));
     }
   }
 }
