@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "archive/archive.h"
 #include "archive/archive_io.h"
@@ -167,6 +168,11 @@ class LargeArchiveTest : public ::testing::Test {
 
 TEST_F(LargeArchiveTest, ArchivePastTwoGiBOpensListsExtractsAddsAndDeletes) {
   const uint64_t big = 2200000000u;
+  // The source and the archive, then the archive and the extracted copy.
+  std::error_code error;
+  const auto space = std::filesystem::space(std::filesystem::temp_directory_path(), error);
+  if (error || space.available < 5 * kGiB)
+    GTEST_SKIP() << "needs 5 GiB free in the temporary folder";
   const auto start = std::chrono::steady_clock::now();
   const Checksum bigSum = WriteRandomFile(dir("big.bin"), big, 1);
   const Bytes small = RandomBytes(300000, 2);
