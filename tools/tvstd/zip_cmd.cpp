@@ -1,9 +1,11 @@
 // tvstd zip ...: the component's archives ("TVZIP10"), single-file and
 // multi-part.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "archive/archive.h"
 #include "cli.h"
@@ -77,10 +79,21 @@ const archive::InsertPrompt kNoPrompt = [](int, const std::string&, const std::s
   return false;
 };
 
-void Open(Archive& a, bool writable) {
+// Attaches the archive; one that another program holds is waited for as long
+// as --wait says (nothing by default), then refused as busy.
+void Open(Archive& a, bool writable, const Args& args) {
   const std::string path = NativeName(a.path());
   if (!FileExists(path)) Fail(kExitIo, "cannot open " + Quote(path));
-  const int code = a.Attach(writable);
+  const long long wait = args.Integer("wait", 0, 0, 86400);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(wait);
+  int code = a.Attach(writable);
+  while (a.inUse() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    code = a.Attach(writable);
+  }
+  if (a.inUse())
+    Fail(kExitBusy, Quote(path) + " is in use by another program" +
+                        (wait ? " (waited " + std::to_string(wait) + " s)" : " (see --wait)"));
   if (code == archive::kNotFound) Fail(kExitIo, "cannot open " + Quote(path));
   Check(code, Quote(path));
 }
@@ -146,7 +159,7 @@ int RunCreate(const Args& args, const Common& common) {
     const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (!f || std::fclose(f) != 0 || !ok) Fail(kExitIo, "cannot create " + Quote(path));
     Archive a(EngineName(out.temp()));
-    Open(a, true);
+    Open(a, true, args);
     AddAll(a, args, common, 1);
   }
   out.Commit(true);
@@ -156,7 +169,7 @@ int RunCreate(const Args& args, const Common& common) {
 int RunAdd(const Args& args, const Common& common) {
   args.Expect(2);
   Archive a(EngineName(args.Positional()[0]));
-  Open(a, true);
+  Open(a, true, args);
   AddAll(a, args, common, 1);
   return kExitOk;
 }
@@ -179,7 +192,7 @@ std::string Ratio(uint64_t size, uint64_t stored) {
 int RunList(const Args& args, const Common&) {
   args.Expect(1, 1);
   Archive a(EngineName(args.Positional()[0]));
-  Open(a, false);
+  Open(a, false, args);
   const bool verbose = args.Has("verbose");
   uint64_t total = 0, stored = 0;
   std::string out;
@@ -219,7 +232,7 @@ int RunList(const Args& args, const Common&) {
 int RunInfo(const Args& args, const Common&) {
   args.Expect(1);
   Archive a(EngineName(args.Positional()[0]));
-  Open(a, false);
+  Open(a, false, args);
   std::string out;
   if (args.Positional().size() == 1) {
     out += "archive: " + NativeName(a.path()) + "\n";
@@ -294,7 +307,7 @@ int RunExtract(const Args& args, const Common& common) {
   if (args.Has("overwrite") && args.Has("keep"))
     Fail(kExitUsage, "--overwrite and --keep exclude each other");
   Archive a(EngineName(args.Positional()[0]));
-  Open(a, false);
+  Open(a, false, args);
   RequireParts(a);
   const fs::path dest = PathOf(args.Get("directory", "."));
   std::error_code ec;
@@ -365,7 +378,7 @@ int RunExtract(const Args& args, const Common& common) {
 int RunTest(const Args& args, const Common& common) {
   args.Expect(1, 1);
   Archive a(EngineName(args.Positional()[0]));
-  Open(a, false);
+  Open(a, false, args);
   RequireParts(a);
   std::error_code ec;
   fs::path tmp = fs::temp_directory_path(ec);
@@ -409,7 +422,7 @@ int RunTest(const Args& args, const Common& common) {
 int RunDelete(const Args& args, const Common&) {
   args.Expect(2);
   Archive a(EngineName(args.Positional()[0]));
-  Open(a, true);
+  Open(a, true, args);
   for (size_t k = 1; k < args.Positional().size(); ++k) {
     const std::string& name = args.Positional()[k];
     Check(a.Delete(EntryRef::Name(EntryName(a, name))), Quote(name));
@@ -424,7 +437,7 @@ int RunRename(const Args& args, const Common&) {
   if (to.empty() || !archive::EntryNameIsSafe(EntryName(to)))
     Fail(kExitUsage, "unsafe entry name " + Quote(to));
   Archive a(EngineName(args.Positional()[0]));
-  Open(a, true);
+  Open(a, true, args);
   int32_t index = -1;
   a.Find(EntryName(to), true, 1, &index);
   if (index > 0 && !archive::SameIgnoringCase(EntryName(to), EntryName(a, from)))
@@ -441,7 +454,7 @@ int RunSplit(const Args& args, const Common&) {
       static_cast<uint32_t>(args.Integer("reserve", 0, 0, static_cast<long long>(size) - 1));
   const std::string dest = args.Positional()[1];
   Archive a(EngineName(args.Positional()[0]));
-  Open(a, false);
+  Open(a, false, args);
   uint32_t parts = 0;
   Check(a.PartsNeeded(size, reserve, &parts), Quote(dest));
   for (uint32_t k = 0; k < parts; ++k) {
@@ -473,7 +486,7 @@ int RunMerge(const Args& args, const Common&) {
   if (!args.Has("force") && FileExists(dest))
     Fail(kExitIo, Quote(dest) + " already exists (use --force to replace it)");
   Archive a(EngineName(args.Positional()[0]));
-  Open(a, false);
+  Open(a, false, args);
   RequireParts(a);
   OutputFile out(dest);
   Check(a.Merge(EngineName(out.temp()), kNoPrompt), Quote(dest));
@@ -484,7 +497,7 @@ int RunMerge(const Args& args, const Common&) {
 }  // namespace
 
 std::vector<Command> ZipCommands() {
-  return {
+  std::vector<Command> commands = {
       {"zip create", "[OPTIONS] ARCHIVE FILE...", "Create an archive holding the files.",
        std::string(kAddHelp) + "      --force           replace an existing archive\n", kAddOptions,
        RunCreate},
@@ -538,6 +551,18 @@ std::vector<Command> ZipCommands() {
        RunMerge},
       {"zip test", "ARCHIVE", "Decode every entry and report damaged ones.", "", {}, RunTest},
   };
+  // An archive is used by one program at a time.
+  constexpr char kWait[] =
+      "      --wait SECONDS    wait that long for an archive another program is using\n";
+  for (auto& c : commands) {
+    c.options.push_back({"wait", 0, true});
+    const size_t at = c.help.find("Options:\n");
+    if (at == std::string::npos)
+      c.help = std::string("Options:\n") + kWait + c.help;
+    else
+      c.help.insert(at + 9, kWait);
+  }
+  return commands;
 }
 
 }  // namespace tvstd::tool

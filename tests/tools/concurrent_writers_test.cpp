@@ -1,0 +1,184 @@
+// Two tvstd processes adding to one archive at the same moment: one of them
+// may find the archive in use and say so, but a writer that reports success
+// has its entry in the archive, byte for byte, and the other's survives it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "archive/archive.h"
+#include "support/data_gen.h"
+#include "tool_support.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+using namespace tvstd::tooltest;
+
+constexpr int kBusy = 5;  // the tool's exit status for an archive in use
+
+// A running tvstd, its output sent to files in the work folder.
+class Process {
+ public:
+  Process(const std::vector<std::string>& args, const std::string& out) {
+#ifdef _WIN32
+    std::string cmd = "\"" + std::string(TVSTD_TOOL) + "\"";
+    for (const auto& a : args) cmd += " \"" + a + "\"";
+    SECURITY_ATTRIBUTES sa{sizeof sa, nullptr, TRUE};
+    HANDLE file = CreateFileA(out.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    si.hStdOutput = file;
+    si.hStdError = file;
+    PROCESS_INFORMATION pi{};
+    if (CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
+                       &pi)) {
+      process_ = pi.hProcess;
+      CloseHandle(pi.hThread);
+    }
+    CloseHandle(file);
+#else
+    pid_ = fork();
+    if (pid_ == 0) {
+      const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      dup2(fd, 1);
+      dup2(fd, 2);
+      std::vector<char*> argv{const_cast<char*>(TVSTD_TOOL)};
+      for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+      argv.push_back(nullptr);
+      execv(TVSTD_TOOL, argv.data());
+      _exit(127);
+    }
+#endif
+  }
+
+  // The exit status, -1 when the program could not run.
+  int Wait() {
+#ifdef _WIN32
+    if (!process_) return -1;
+    WaitForSingleObject(process_, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(process_, &code);
+    CloseHandle(process_);
+    return static_cast<int>(code);
+#else
+    int status = 0;
+    if (pid_ <= 0 || waitpid(pid_, &status, 0) != pid_) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+#endif
+  }
+
+ private:
+#ifdef _WIN32
+  HANDLE process_ = nullptr;
+#else
+  pid_t pid_ = -1;
+#endif
+};
+
+std::string Random(size_t n, uint32_t seed) {
+  const auto b = tvstd::testing::GenerateData(n, seed, 0.3);
+  return std::string(b.begin(), b.end());
+}
+
+class ConcurrentWriters : public ToolFixture {
+ protected:
+  // Names and bytes of every entry, as the engine extracts them below out/.
+  std::vector<std::pair<std::string, std::string>> Contents(const std::string& archive) {
+    std::vector<std::pair<std::string, std::string>> found;
+    tvstd::archive::ArchiveTable table;
+    if (table.Open("z", archive, tvstd::archive::kOpenRead) != tvstd::archive::kOk) return found;
+    tvstd::archive::Archive& a = *table.Get("z");
+    for (size_t i = 0; i < a.entries().size(); ++i) {
+      const std::string name = a.entries()[i].name;
+      std::string bytes = "(does not extract)";
+      if (a.Extract(tvstd::archive::EntryRef::Index(static_cast<int32_t>(i + 1)),
+                    tvstd::archive::Destination::Directory(P("out") + "/"), {},
+                    {}) == tvstd::archive::kOk)
+        bytes = ReadFile(F("out/" + name));
+      found.emplace_back(name, bytes);
+    }
+    return found;
+  }
+};
+
+TEST_F(ConcurrentWriters, NeverBothSucceedUnlessBothEntriesAreIn) {
+  const std::string a = Random(1500000, 1), b = Random(1500000, 2);
+  WriteFile(F("a.bin"), a);
+  WriteFile(F("b.bin"), b);
+  WriteFile(F("seed.txt"), "first entry\n");
+  struct Round {
+    bool wait;
+    int rounds;
+  };
+  int both = 0, busy = 0;
+  for (const Round& kind : {Round{false, 40}, Round{true, 4}}) {
+    for (int round = 0; round < kind.rounds; ++round) {
+      std::error_code ec;
+      fs::remove(F("z.arc"), ec);
+      fs::remove_all(F("out"), ec);
+      fs::create_directories(F("out"));
+      ASSERT_EQ(Run({"zip", "create", "-q", "--paths", "none", P("z.arc"), P("seed.txt")}).code, 0);
+      std::vector<std::string> extra;
+      if (kind.wait) extra = {"--wait", "120"};
+      auto args = [&](const std::string& file) {
+        std::vector<std::string> v = {"zip", "add", "-q", "--paths", "none"};
+        v.insert(v.end(), extra.begin(), extra.end());
+        v.push_back(P("z.arc"));
+        v.push_back(P(file));
+        return v;
+      };
+      Process first(args("a.bin"), P("a.log"));
+      Process second(args("b.bin"), P("b.log"));
+      const int ca = first.Wait();
+      const int cb = second.Wait();
+      const std::string what = "round " + std::to_string(round) + (kind.wait ? " (--wait)" : "") +
+                               ": exit " + std::to_string(ca) + " and " + std::to_string(cb) +
+                               "\n" + ReadFile(F("a.log")) + ReadFile(F("b.log"));
+      // Either it worked or the archive was in use; nothing else.
+      ASSERT_TRUE(ca == 0 || (ca == kBusy && !kind.wait)) << what;
+      ASSERT_TRUE(cb == 0 || (cb == kBusy && !kind.wait)) << what;
+      if (ca == kBusy || cb == kBusy) {
+        ++busy;
+        EXPECT_NE((ReadFile(F(ca == kBusy ? "a.log" : "b.log"))).find("in use by another program"),
+                  std::string::npos)
+            << what;
+      }
+      if (ca == 0 && cb == 0) ++both;
+
+      const auto found = Contents(P("z.arc"));
+      std::vector<std::pair<std::string, std::string>> expected = {{"seed.txt", "first entry\n"}};
+      // The entries of the winners, in the order they went in.
+      auto has = [&](const std::string& n) {
+        for (const auto& [name, bytes] : found)
+          if (name == n) return true;
+        return false;
+      };
+      for (const auto& [name, bytes] : found) {
+        if (name == "seed.txt") continue;
+        if (name == "a.bin" && ca == 0) expected.emplace_back(name, a);
+        if (name == "b.bin" && cb == 0) expected.emplace_back(name, b);
+      }
+      EXPECT_EQ(found, expected) << what;
+      EXPECT_FALSE(fs::exists(F("z.arc-journal"))) << what;
+      EXPECT_TRUE(ca != 0 || has("a.bin")) << what;
+      EXPECT_TRUE(cb != 0 || has("b.bin")) << what;
+    }
+  }
+  std::printf(
+      "concurrent adds: %d rounds with both writers through (one after the other), %d "
+      "with one refused as busy\n",
+      both, busy);
+}
+
+}  // namespace
