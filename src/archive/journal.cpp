@@ -39,6 +39,34 @@ uint32_t Crc32(uint32_t crc, const uint8_t* p, size_t n) {
   return ~crc;
 }
 
+// The checksum of the saved bytes, which may be the whole archive: two running
+// sums over 64-bit words (the second one of the first, so that order counts),
+// at memory speed. Fed in pieces whose lengths are multiples of 8 but the last.
+class DataSum {
+ public:
+  void Add(const uint8_t* p, size_t n) {
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) Word(LoadLe64(p + i));
+    if (i < n) {
+      uint8_t last[8] = {};
+      std::memcpy(last, p + i, n - i);
+      Word(LoadLe64(last) ^ (uint64_t{n - i} << 59));
+    }
+  }
+  uint32_t Value() const {
+    const uint64_t v = a_ ^ (b_ * 0x9E3779B97F4A7C15ull);
+    return static_cast<uint32_t>(v ^ (v >> 32));
+  }
+
+ private:
+  void Word(uint64_t w) {
+    a_ += w;
+    b_ += a_;
+  }
+  uint64_t a_ = 0;
+  uint64_t b_ = 0;
+};
+
 // Positions up to 4 GiB - 1 through the stream's 32-bit signed seeks.
 bool SeekTo(FileStream& s, uint64_t pos) {
   if (pos > 0xFFFFFFFFu) return false;
@@ -68,7 +96,7 @@ bool AnchorOf(FileStream& arc, uint64_t from, uint32_t* crc) {
 struct Header {
   uint64_t length;
   uint64_t from;
-  uint32_t dataCrc;
+  uint32_t dataSum;
   uint32_t anchorCrc;
 };
 
@@ -78,7 +106,7 @@ std::array<uint8_t, kHeaderSize> EncodeHeader(const Header& h, bool complete) {
   if (!complete) return b;
   StoreLe64(b.data() + 8, h.length);
   StoreLe64(b.data() + 16, h.from);
-  StoreLe32(b.data() + 24, h.dataCrc);
+  StoreLe32(b.data() + 24, h.dataSum);
   StoreLe32(b.data() + 28, h.anchorCrc);
   StoreLe32(b.data() + 32, Crc32(0, b.data(), 32));
   return b;
@@ -103,20 +131,20 @@ class JournalReader {
     if (got < kHeaderSize || LoadLe32(b + 32) != Crc32(0, b, 32)) return JournalState::kStale;
     h_.length = LoadLe64(b + 8);
     h_.from = LoadLe64(b + 16);
-    h_.dataCrc = LoadLe32(b + 24);
+    h_.dataSum = LoadLe32(b + 24);
     h_.anchorCrc = LoadLe32(b + 28);
     if (h_.from < kDataStart || h_.from > h_.length || size != kHeaderSize + (h_.length - h_.from))
       return JournalState::kStale;
     // The saved bytes must be whole.
     std::vector<uint8_t> buf(kPiece);
-    uint32_t crc = 0;
+    DataSum sum;
     for (uint64_t left = h_.length - h_.from; left > 0;) {
       const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(left, kPiece));
       if (!ReadAll(j_, buf.data(), n)) return JournalState::kStale;
-      crc = Crc32(crc, buf.data(), n);
+      sum.Add(buf.data(), n);
       left -= n;
     }
-    if (crc != h_.dataCrc) return JournalState::kStale;
+    if (sum.Value() != h_.dataSum) return JournalState::kStale;
     // And belong to this archive: the bytes before the offset are the same.
     auto arc = NewStream();
     uint32_t anchor = 0;
@@ -216,14 +244,14 @@ bool ArchiveChange::Begin(uint64_t from) {
     const auto blank = EncodeHeader(h, false);
     if (!FileWrite(j, blank.data(), kHeaderSize) || !SeekTo(*arc, from)) return false;
     std::vector<uint8_t> buf(kPiece);
-    uint32_t crc = 0;
+    DataSum sum;
     for (uint64_t left = h.length - from; left > 0;) {
       const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(left, kPiece));
       if (!ReadAll(*arc, buf.data(), n) || !FileWrite(j, buf.data(), n)) return false;
-      crc = Crc32(crc, buf.data(), n);
+      sum.Add(buf.data(), n);
       left -= n;
     }
-    h.dataCrc = crc;
+    h.dataSum = sum.Value();
     const auto full = EncodeHeader(h, true);
     return FileSeek(j, 0, 0) && FileWrite(j, full.data(), kHeaderSize) && FileFlush(j);
   }();

@@ -14,9 +14,10 @@
 // a journal left beside another file of the same name is never played back.
 //
 // Journal layout, little-endian: magic "TVZJRNL" + version 1 (8 bytes), u64
-// original length, u64 offset saved from, u32 checksum of the saved bytes,
-// u32 checksum of up to 4096 archive bytes before the offset, u32 checksum of
-// the 32 bytes before it, then the saved bytes. The magic goes first and the
+// original length, u64 offset saved from, u32 checksum of the saved bytes
+// (running sums of 64-bit words), u32 CRC-32 of up to 4096 archive bytes
+// before the offset, u32 CRC-32 of the 32 bytes before it, then the saved
+// bytes. The magic goes first and the
 // checksums last, so that a journal cut short by a dying writer is still
 // known as one of ours (and known not to be complete: its archive was not
 // touched yet).

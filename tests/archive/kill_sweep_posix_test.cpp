@@ -6,6 +6,7 @@
 // opens as either the old archive, byte for byte, or the new one, and every
 // entry extracts to its original bytes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -225,6 +226,12 @@ TEST_F(KillSweepTest, OnlyAJournalOfThisArchiveIsPlayedBack) {
       hot = ReadFile(journal);
   }
   ASSERT_FALSE(hot.empty());
+  // What it keeps of the archive is for its owner's eyes only.
+  std::string native;
+  struct stat st {};
+  ASSERT_TRUE(NativePath(journal.c_str(), &native));
+  ASSERT_EQ(stat(native.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 077, 0u);
   const Bytes half = ReadFile(work);
 
   struct Case {
