@@ -3,6 +3,7 @@
 // has its entry in the archive, byte for byte, and the other's survives it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,31 @@ TEST_F(ConcurrentWriters, NeverBothSucceedUnlessBothEntriesAreIn) {
       "concurrent adds: %d rounds with both writers through (one after the other), %d "
       "with one refused as busy\n",
       both, busy);
+}
+
+// An archive held open by another program: every command says so with its
+// own exit status, after waiting as long as --wait says, and writes nothing.
+TEST_F(ConcurrentWriters, AnArchiveInUseIsReportedAsSuch) {
+  WriteFile(F("seed.txt"), "first entry\n");
+  ASSERT_EQ(Run({"zip", "create", "-q", "--paths", "none", P("z.arc"), P("seed.txt")}).code, 0);
+  const std::string before = ReadFile(F("z.arc"));
+  tvstd::archive::ArchiveTable holder;
+  ASSERT_EQ(holder.Open("h", P("z.arc"), tvstd::archive::kOpenWrite), tvstd::archive::kOk);
+  for (const auto& args :
+       std::vector<std::vector<std::string>>{{"zip", "add", "-q", P("z.arc"), P("seed.txt")},
+                                             {"zip", "list", P("z.arc")},
+                                             {"zip", "delete", P("z.arc"), "seed.txt"}}) {
+    const Result r = Run(args);
+    EXPECT_EQ(r.code, kBusy) << args[1] << ": " << r.err;
+    EXPECT_NE(r.err.find("in use by another program"), std::string::npos) << r.err;
+  }
+  const auto t0 = std::chrono::steady_clock::now();
+  const Result r = Run({"zip", "list", "--wait", "1", P("z.arc")});
+  EXPECT_EQ(r.code, kBusy) << r.err;
+  EXPECT_GE(std::chrono::steady_clock::now() - t0, std::chrono::seconds(1));
+  holder.Close("h");
+  EXPECT_TRUE(ReadFile(F("z.arc")) == before);
+  EXPECT_EQ(Run({"zip", "list", "--wait", "1", P("z.arc")}).code, 0);
 }
 
 }  // namespace
