@@ -223,7 +223,8 @@ void BM_CodecOnly(benchmark::State& state) {
 // it), each with and without the journal, alternately, the best of several.
 void BM_JournalCost(benchmark::State& state) {
   FileLayerInit();
-  const fs::path dir = Work("journal");
+  // A folder of its own: the corpus is not needed here.
+  const fs::path dir = fs::temp_directory_path() / "archive_ops_bench_journal";
   std::error_code ec;
   fs::remove_all(dir, ec);
   fs::create_directories(dir / "small");
