@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "archive/archive.h"
+#include "archive/journal.h"
 #include "cli.h"
 #include "console.h"
 #include "fileio/fileio.h"
@@ -73,6 +74,18 @@ void Check(int code, const std::string& what) {
   if (code != archive::kOk) Fail(ExitFor(code), what + ": " + CodeText(code));
 }
 
+// A change of the archive: one that failed because a file that is not this
+// archive's journal holds the journal's name says so.
+void CheckChange(const Archive& a, int code, const std::string& what) {
+  if ((code == archive::kCannotWrite || code == archive::kAccessDenied) &&
+      FileExists(NativeName(archive::JournalPath(a.path()))) &&
+      archive::InspectJournal(a.path()) == archive::JournalState::kForeign)
+    Fail(ExitFor(code), what + ": " + CodeText(code) + " (" +
+                            Quote(NativeName(archive::JournalPath(a.path()))) +
+                            " is in the way: it is no journal of this archive)");
+  Check(code, what);
+}
+
 // Parts of a multi-part archive are files beside the first: never ask for a
 // medium, just report the missing part.
 const archive::InsertPrompt kNoPrompt = [](int, const std::string&, const std::string&) {
@@ -130,10 +143,10 @@ void AddAll(Archive& a, const Args& args, const Common& common, size_t first) {
     auto progress = [&bar](int pct) { bar.Update(pct); };
     if (IsDirectory(f)) {
       if (!recursive) Fail(kExitUsage, Quote(f) + " is a directory (use -r)");
-      Check(a.AddDirectory(EngineName(f), true, mode, progress), Quote(f));
+      CheckChange(a, a.AddDirectory(EngineName(f), true, mode, progress), Quote(f));
     } else {
       if (!FileExists(f)) Fail(kExitIo, "cannot open " + Quote(f));
-      Check(a.AddFile(EngineName(f), mode, progress, true), Quote(f));
+      CheckChange(a, a.AddFile(EngineName(f), mode, progress, true), Quote(f));
     }
   }
 }
@@ -425,7 +438,7 @@ int RunDelete(const Args& args, const Common&) {
   Open(a, true, args);
   for (size_t k = 1; k < args.Positional().size(); ++k) {
     const std::string& name = args.Positional()[k];
-    Check(a.Delete(EntryRef::Name(EntryName(a, name))), Quote(name));
+    CheckChange(a, a.Delete(EntryRef::Name(EntryName(a, name))), Quote(name));
   }
   return kExitOk;
 }
@@ -442,7 +455,7 @@ int RunRename(const Args& args, const Common&) {
   a.Find(EntryName(to), true, 1, &index);
   if (index > 0 && !archive::SameIgnoringCase(EntryName(to), EntryName(a, from)))
     Fail(kExitData, Quote(to) + ": " + CodeText(archive::kAlreadyPresent));
-  Check(a.Rename(EntryRef::Name(EntryName(a, from)), EntryName(to)), Quote(from));
+  CheckChange(a, a.Rename(EntryRef::Name(EntryName(a, from)), EntryName(to)), Quote(from));
   return kExitOk;
 }
 
