@@ -3,7 +3,8 @@
 // as one directory, extracting it all, and deleting the first entry, against
 // zip/unzip and tar with gzip on the same files in the same run. Also the
 // codec alone on the same bytes in memory, to show how much of the time the
-// file handling around it takes.
+// file handling around it takes. And what the rollback journal costs on
+// adds and deletes, against the same operations without it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -17,6 +18,7 @@
 
 #include "archive/archive.h"
 #include "archive/codec.h"
+#include "archive/journal.h"
 #include "fileio/fileio.h"
 
 namespace fs = std::filesystem;
@@ -215,6 +217,69 @@ void BM_CodecOnly(benchmark::State& state) {
   }
 }
 
+// What the rollback journal costs: one file added to and deleted from an
+// archive of many small entries (the journal then holds the directory), and
+// the middle entry of a larger one deleted (the journal holds everything after
+// it), each with and without the journal, alternately, the best of several.
+void BM_JournalCost(benchmark::State& state) {
+  FileLayerInit();
+  // A folder of its own: the corpus is not needed here.
+  const fs::path dir = fs::temp_directory_path() / "archive_ops_bench_journal";
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+  fs::create_directories(dir / "small");
+  std::string noise(4096, '\0');
+  uint32_t x = 12345;
+  auto fill = [&](std::string& b) {
+    for (char& ch : b) ch = static_cast<char>((x = x * 1103515245u + 12345u) >> 24);
+  };
+  for (int i = 0; i < 2000; ++i) {
+    fill(noise);
+    std::ofstream(dir / "small" / ("f" + std::to_string(i) + ".bin"), std::ios::binary) << noise;
+  }
+  std::string big(8000000, '\0');
+  for (const char* n : {"big1.bin", "big2.bin", "big3.bin"}) {
+    fill(big);
+    std::ofstream(dir / n, std::ios::binary) << big;
+  }
+  std::string one(100000, '\0');
+  fill(one);
+  std::ofstream(dir / "one.bin", std::ios::binary) << one;
+  {
+    ArchiveTable t;
+    t.Create("m", Win(dir / "many.arc"));
+    t.Get("m")->AddDirectory(Win(dir / "small"), false, kPathNone, {});
+    t.Create("b", Win(dir / "big.arc"));
+    for (const char* n : {"big1.bin", "big2.bin", "big3.bin"})
+      t.Get("b")->AddFile(Win(dir / n), kPathNone, {}, true);
+  }
+  const std::string base = Win(dir / "big.arc") + ".base";
+  fs::copy_file(dir / "big.arc", base, ec);
+  for (auto _ : state) {
+    for (bool journal : {true, false}) {
+      SetJournalForMeasurement(journal);
+      const std::string tag = journal ? " journal" : " bare";
+      ArchiveTable t;
+      t.Open("m", Win(dir / "many.arc"), kOpenWrite);
+      Archive& m = *t.Get("m");
+      double s = Time([&] { m.AddFile(Win(dir / "one.bin"), kPathNone, {}, true); });
+      Keep("add to 2000" + tag, s);
+      s = Time([&] { m.Delete(EntryRef::Index(static_cast<int32_t>(m.entries().size()))); });
+      Keep("delete from 2000" + tag, s);
+      t.Close("m");
+      fs::copy_file(base, dir / "big.arc", fs::copy_options::overwrite_existing, ec);
+      t.Open("b", Win(dir / "big.arc"), kOpenWrite);
+      s = Time([&] { t.Get("b")->Delete(EntryRef::Index(2)); });
+      Keep("delete middle of 24 MB" + tag, s);
+      state.SetIterationTime(s);
+    }
+  }
+  SetJournalForMeasurement(true);
+  fs::remove_all(dir, ec);
+  FileLayerTerm();
+}
+
+BENCHMARK(BM_JournalCost)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_Ours)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ZipUnzip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_TarGzip)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(2);
@@ -240,6 +305,12 @@ void Print() {
   std::printf("archive size: ours %.3f of input   zip %.3f   tar+gzip %.3f\n",
               g_rows["add"].size / 1e6 / mb, g_rows["zip add"].size / 1e6 / mb,
               g_rows["tar add"].size / 1e6 / mb);
+  for (const char* op : {"add to 2000", "delete from 2000", "delete middle of 24 MB"}) {
+    const std::string o = op;
+    const double with = g_rows[o + " journal"].seconds, without = g_rows[o + " bare"].seconds;
+    std::printf("journal cost, %-24s %8.2f ms with, %8.2f ms without (x%.2f)\n", op, with * 1e3,
+                without * 1e3, without > 0 ? with / without : 0.0);
+  }
   std::printf(
       "against the codec alone: add %.0f%% of codec compress speed, extract %.0f%% of "
       "codec decompress speed\n",

@@ -7,6 +7,7 @@
 
 #include "archive/archive_io.h"
 #include "archive/codec.h"
+#include "archive/journal.h"
 #include "frame/bytes.h"
 
 namespace tvstd::archive {
@@ -131,21 +132,41 @@ int Archive::Attach(bool writable) {
   writable_ = writable;
   entries_.clear();
   NamesChanged();
+  inUse_ = false;
   auto s = NewStream();
   if (!s->Open(path_.c_str(), kReadShared)) return kNotFound;
   uint8_t head[13];
-  if (!ReadAll(*s, head, 8) || std::memcmp(head, kMagic, kMagicSize) != 0) return kDamaged;
+  if (!ReadAll(*s, head, 8)) {
+    // The byte another program's lock covers cannot be read.
+    inUse_ = FileLastError() == kErrLockViolation;
+    return kDamaged;
+  }
+  if (std::memcmp(head, kMagic, kMagicSize) != 0) return kDamaged;
   const uint8_t flag = head[7];
   if (flag & kPartIndexMask) return kOutOfOrder;
-  const uint64_t length = s->GetLength();
   multi_ = (flag & kFlagMultiPart) != 0;
   if (!multi_) {
     partCount_ = 1;
     partSize_ = 0;
     reserve_ = 0;
     lock_ = std::move(s);
+    // Whoever holds the lock may be changing the archive: nothing is read
+    // without it.
     Lock();
-  } else {
+    if (!locked_) {
+      inUse_ = true;
+      Detach();
+      return kDamaged;
+    }
+    // A change that died half way is undone first; an archive that cannot
+    // be put back is not read.
+    if (!RecoverJournal(path_) && InspectJournal(path_) == JournalState::kHot) {
+      Detach();
+      return kDamaged;
+    }
+  }
+  const uint64_t length = multi_ ? s->GetLength() : lock_->GetLength();
+  if (multi_) {
     if (!ReadAll(*s, head + 8, 5)) return kDamaged;
     partCount_ = head[8];
     partSize_ = LoadLe32(head + 9);
@@ -223,6 +244,15 @@ int Archive::RemoveDirectoryFromFile() {
   return kOk;
 }
 
+bool Archive::FinishChange(ArchiveChange& change, bool written, std::vector<ArchiveEntry> before) {
+  if (written && change.Commit()) return true;
+  // Commit rolls back on its own when it cannot delete the journal.
+  change.RollBack();
+  entries_ = std::move(before);
+  NamesChanged();
+  return false;
+}
+
 // Writes the directory from memory behind the data it describes, first
 // cutting off anything beyond that data (a partly written block, an old
 // directory). One retry, so that a passing failure does not leave the file
@@ -274,13 +304,15 @@ int Archive::AddFile(const std::string& source, int pathMode, const Progress& pr
   FileStatus st{};
   if (!FileGetStatus(source.c_str(), &st)) return kAccessDenied;
 
+  ArchiveChange change(path_);
   if (rewrite) {
+    if (!change.Begin(DataEnd())) return kCannotWrite;
     const int code = RemoveDirectoryFromFile();
-    if (code != kOk) return code;
+    if (code != kOk) return FinishChange(change, false, entries_), code;
   }
   auto fail = [&](int code) {
     if (src) src->Close();
-    if (rewrite) WriteDirectoryToFile();
+    if (rewrite) FinishChange(change, false, entries_);
     return code;
   };
 
@@ -323,12 +355,9 @@ int Archive::AddFile(const std::string& source, int pathMode, const Progress& pr
   e.attributes = st.attributes & ~kNormalAttribute;
   if (namesValid_) upperNames_.insert(UpperAnsi(e.name));
   entries_.push_back(std::move(e));
-  if (rewrite && !WriteDirectoryToFile()) {
-    entries_.pop_back();
-    NamesChanged();
-    WriteDirectoryToFile();
+  if (rewrite && !FinishChange(change, WriteDirectoryToFile(),
+                               std::vector<ArchiveEntry>(entries_.begin(), entries_.end() - 1)))
     return kCannotWrite;
-  }
   Report(progress, 100);
   return kOk;
 }
@@ -349,11 +378,20 @@ int Archive::AddDirectory(const std::string& directory, bool recursive, int path
   if (!DirExists(dir.c_str())) return kNotFound;
   if (multi_) return kMultiOnly;
   if (!writable_) return kReadOnly;
-  return AddDirectoryLevel(directory, recursive, pathMode, progress);
+  // One change for the whole walk: a process that dies in it leaves the
+  // archive as it was before the first level. A level that fails keeps the
+  // levels written before it, as the directory in memory does.
+  ArchiveChange change(path_);
+  if (!change.Begin(DataEnd())) return kCannotWrite;
+  std::vector<ArchiveEntry> before = entries_;
+  bool unwritten = false;
+  const int code = AddDirectoryLevel(directory, recursive, pathMode, progress, &unwritten);
+  if (!FinishChange(change, !unwritten, std::move(before)) && code == kOk) return kCannotWrite;
+  return code;
 }
 
 int Archive::AddDirectoryLevel(const std::string& directory, bool recursive, int pathMode,
-                               const Progress& progress) {
+                               const Progress& progress, bool* unwritten) {
   std::string dir = directory;
   if (!EndsWithSeparator(dir)) dir += '\\';
   if (!DirExists(dir.c_str())) return kNotFound;
@@ -371,7 +409,10 @@ int Archive::AddDirectoryLevel(const std::string& directory, bool recursive, int
   }
   FileFindClose(&rec);
   if (!anyFile) failed = AddFile(dir, pathMode, progress, false);
-  if (!WriteDirectoryToFile() && failed == kOk) failed = kCannotWrite;
+  if (!WriteDirectoryToFile()) {
+    *unwritten = true;
+    if (failed == kOk) failed = kCannotWrite;
+  }
   if (failed != kOk) return failed;
 
   if (recursive) {
@@ -381,7 +422,7 @@ int Archive::AddDirectoryLevel(const std::string& directory, bool recursive, int
       subdirs.push_back(dir + sub.name);
     FileFindClose(&sub);
     for (const auto& s : subdirs) {
-      code = AddDirectoryLevel(s, true, pathMode, progress);
+      code = AddDirectoryLevel(s, true, pathMode, progress, unwritten);
       if (code != kOk) return code;
     }
   }
@@ -652,65 +693,33 @@ int Archive::Delete(const EntryRef& ref) {
   current_.clear();
   if (multi_) return kMultiOnly;
   if (!writable_) return kReadOnly;
-  // The lock comes back whatever happens below.
-  struct Relock {
-    Archive* a;
-    ~Relock() { a->Lock(); }
-  } relock{this};
-  Unlock();
   const int idx = Resolve(ref);
   if (idx < 0) return kNotFound;
   const uint64_t s = DataOffset(idx);
   const uint64_t e = s + entries_[idx].stored;
   const uint64_t end = DataEnd();
 
-  char tempDir[kMaxPath + 1] = {};
-  char temp[kMaxPath + 1] = {};
-  if (!TempDirectory(tempDir, sizeof tempDir) || !TempFileName(tempDir, "TVZ", temp, sizeof temp))
-    return kAccessDenied;
-  int code = RemoveDirectoryFromFile();
-  if (code != kOk) {
-    FileDelete(temp);
-    return code;
-  }
-  // 1. The data after the entry goes to the temporary file.
+  // The journal keeps everything from the entry's start on, which is all the
+  // move below overwrites: it is the one copy made, private and beside the
+  // archive. The data after the entry then moves down over it in place.
+  ArchiveChange change(path_);
+  if (!change.Begin(s)) return kAccessDenied;
+  std::vector<ArchiveEntry> before = entries_;
   {
-    auto arc = NewStream();
-    auto tmp = NewStream();
-    if (!arc->Open(path_.c_str(), kReadWriteShared) || !tmp->Open(temp, kReadWriteShared) ||
-        !CopyRange(*arc, e, end, *tmp, ShortSource::kFails)) {
-      arc.reset();
-      tmp.reset();
-      FileDelete(temp);
-      WriteDirectoryToFile();
+    auto from = NewStream();
+    auto to = NewStream();
+    if (!from->Open(path_.c_str(), kReadWriteShared) ||
+        !to->Open(path_.c_str(), kReadWriteShared) || to->Seek(static_cast<int64_t>(s), 0) != s ||
+        !CopyRange(*from, e, end, *to, ShortSource::kFails)) {
+      from.reset();
+      to.reset();
+      FinishChange(change, false, std::move(before));
       return kAccessDenied;
     }
   }
-  // 2. The archive is cut at the entry's start.
-  {
-    auto arc = NewStream();
-    if (!arc->Open(path_.c_str(), kReadWriteShared) || !arc->SetLength(s)) {
-      arc.reset();
-      FileDelete(temp);
-      WriteDirectoryToFile();
-      return kPartMissing;
-    }
-  }
-  // 3. The saved data is put back. From here on the entry's bytes are gone:
-  // a failed copy is tried once more from the start before giving up, and
-  // the temporary file stays behind when it cannot be put back.
-  auto putBack = [&]() {
-    auto arc = NewStream();
-    auto tmp = NewStream();
-    if (!arc->Open(path_.c_str(), kReadWriteShared) || !tmp->Open(temp, kRead)) return false;
-    if (!arc->SetLength(s) || arc->Seek(0, 2) != s) return false;
-    return CopyRange(*tmp, 0, end - e, *arc, ShortSource::kFails);
-  };
-  if (!putBack() && !putBack()) return kAccessDenied;
   entries_.erase(entries_.begin() + idx);
   NamesChanged();
-  if (!WriteDirectoryToFile()) return kDamaged;
-  FileDelete(temp);
+  if (!FinishChange(change, WriteDirectoryToFile(), std::move(before))) return kCannotWrite;
   return kOk;
 }
 
@@ -718,17 +727,34 @@ int Archive::DeleteAll() {
   current_.clear();
   if (multi_) return kMultiOnly;
   if (!writable_) return kReadOnly;
-  Unlock();
-  if (lock_) lock_->Close();
-  if (!FileDelete(path_.c_str())) {
-    if (lock_ && lock_->Open(path_.c_str(), kReadShared)) Lock();
-    return kAccessDenied;
+  // First an empty directory takes the place of the last eight bytes, under
+  // the journal: the archive is then empty, its old data unreferenced. Then
+  // the empty directory is written behind the header and the file cut after
+  // it; every state on the way is a valid empty archive.
+  const uint8_t empty[8] = {0, 0, 0, 0, kEmptyDirectorySize, 0, 0, 0};
+  uint64_t length = 0;
+  {
+    auto arc = NewStream();
+    if (!arc->Open(path_.c_str(), kReadWriteShared)) return kAccessDenied;
+    length = arc->GetLength();
   }
+  if (length < kDataStart + sizeof empty) return kDamaged;
+  ArchiveChange change(path_);
+  if (!change.Begin(length - sizeof empty)) return kAccessDenied;
+  bool written = false;
+  {
+    auto arc = NewStream();
+    written = arc->Open(path_.c_str(), kReadWriteShared) &&
+              arc->Seek(static_cast<int64_t>(length - sizeof empty), 0) == length - sizeof empty &&
+              WriteAll(*arc, empty, sizeof empty) && arc->Flush();
+  }
+  if (!FinishChange(change, written, entries_)) return kAccessDenied;
   entries_.clear();
   NamesChanged();
-  if (!WriteEmptyArchive(path_)) return kAccessDenied;
-  if (!lock_) lock_ = NewStream();
-  if (lock_->Open(path_.c_str(), kReadShared)) Lock();
+  auto arc = NewStream();
+  if (arc->Open(path_.c_str(), kReadWriteShared) && arc->Seek(kDataStart, 0) == kDataStart &&
+      WriteAll(*arc, empty, sizeof empty) && arc->SetLength(kDataStart + sizeof empty))
+    arc->Flush();
   return kOk;
 }
 
@@ -744,16 +770,14 @@ int Archive::Rename(const EntryRef& ref, const std::string& newName) {
   if (newName.size() > entries_[idx].name.size() &&
       LengthWith(*this, 0, newName.size() - entries_[idx].name.size()) > kMaxArchiveLength)
     return kCannotWrite;
+  ArchiveChange change(path_);
+  if (!change.Begin(DataEnd())) return kCannotWrite;
   int code = RemoveDirectoryFromFile();
-  if (code != kOk) return code;
-  std::string old = entries_[idx].name;
+  if (code != kOk) return FinishChange(change, false, entries_), code;
+  std::vector<ArchiveEntry> before = entries_;
   entries_[idx].name = newName;
   NamesChanged();
-  if (!WriteDirectoryToFile()) {
-    entries_[idx].name = std::move(old);
-    WriteDirectoryToFile();
-    return kCannotWrite;
-  }
+  if (!FinishChange(change, WriteDirectoryToFile(), std::move(before))) return kCannotWrite;
   return kOk;
 }
 
@@ -834,9 +858,25 @@ Archive* ArchiveTable::Get(const std::string& name) {
   return it == archives_.end() ? nullptr : it->second.get();
 }
 
+namespace {
+
+// Whether another program holds the archive at path open.
+bool HeldElsewhere(const std::string& path) {
+  auto s = NewStream();
+  if (!s->Open(path.c_str(), kReadShared)) return false;
+  if (!s->LockRange(1, 1)) return true;
+  s->UnlockRange(1, 1);
+  return false;
+}
+
+}  // namespace
+
 int ArchiveTable::Create(const std::string& name, const std::string& path) {
   if (Get(name)) return kNameInUse;
+  // An archive in use is not emptied under its holder.
+  if (HeldElsewhere(path)) return kDamaged;
   if (!WriteEmptyArchive(path)) return kAccessDenied;
+  ForgetJournal(path);
   return Open(name, path, kOpenWrite);
 }
 

@@ -70,6 +70,7 @@ struct Destination {
 };
 
 struct AddWork;
+class ArchiveChange;
 
 class Archive {
  public:
@@ -87,8 +88,13 @@ class Archive {
   uint32_t partCount() const { return partCount_; }
   const std::string& currentFile() const { return current_; }
   bool locked() const { return locked_; }
+  // After a failed Attach: whether another program holds the archive (the
+  // code is then kDamaged, as the lock hides the archive's bytes).
+  bool inUse() const { return inUse_; }
 
-  // Reads header and directory; takes the lock of a single-file archive.
+  // Reads header and directory. A single-file archive is locked for as long
+  // as it stays attached, and a change that died half way through is rolled
+  // back first; an archive whose lock cannot be taken is not read at all.
   int Attach(bool writable);
   void Detach();
 
@@ -131,13 +137,18 @@ class Archive {
   bool HasName(const std::string& name) const;
   void NamesChanged() { namesValid_ = false; }
   int RemoveDirectoryFromFile();
+  // Ends a change begun with a journal: made final when the file holds the
+  // in-memory directory (`written`), otherwise rolled back together with the
+  // directory in memory (`before`). Answers whether the change stands.
+  bool FinishChange(ArchiveChange& change, bool written, std::vector<ArchiveEntry> before);
   bool WriteDirectoryToFile();
   bool TryWriteDirectory();
   void Lock();
   void Unlock();
   int AddOne(const std::string& source, int pathMode, const Progress& progress);
+  // Sets *unwritten when the directory could not be written back.
   int AddDirectoryLevel(const std::string& directory, bool recursive, int pathMode,
-                        const Progress& progress);
+                        const Progress& progress, bool* unwritten);
   int DestinationPath(const ArchiveEntry& e, const Destination& dest, std::string* out) const;
   int MakePart(const std::string& destination, uint32_t partSize, uint32_t i, uint32_t n,
                uint32_t reserve, bool move);
@@ -154,6 +165,7 @@ class Archive {
   std::string current_;
   std::unique_ptr<FileStream> lock_;
   bool locked_ = false;
+  bool inUse_ = false;
   mutable std::unordered_set<std::string> upperNames_;
   mutable bool namesValid_ = false;
   std::unique_ptr<AddWork> work_;  // codec and buffers of AddFile, kept between files

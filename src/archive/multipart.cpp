@@ -5,6 +5,7 @@
 
 #include "archive/archive.h"
 #include "archive/archive_io.h"
+#include "archive/journal.h"
 #include "frame/bytes.h"
 
 namespace tvstd::archive {
@@ -68,12 +69,18 @@ int Archive::MakePart(const std::string& destination, uint32_t partSize, uint32_
   const uint64_t d = DirectorySize(entries_);
   if (partSize <= reserve + kFirstPartHeader + d) reserve = 0;
   const bool copy = !move;
+  // A copy leaves the archive as it was, even when the process dies half way.
+  ArchiveChange change(path_);
+  if (copy && !change.Begin(DataEnd())) return kAccessDenied;
   if (copy || i == n - 1) {
     const int code = RemoveDirectoryFromFile();
-    if (code != kOk) return code;
+    if (code != kOk) {
+      if (copy) FinishChange(change, false, entries_);
+      return code;
+    }
   }
   auto fail = [&](int code) {
-    if (copy) WriteDirectoryToFile();
+    if (copy) FinishChange(change, WriteDirectoryToFile(), entries_);
     return code;
   };
 
@@ -104,7 +111,7 @@ int Archive::MakePart(const std::string& destination, uint32_t partSize, uint32_
     if (!part->Flush()) return fail(kAccessDenied);
   }
   if (copy) {
-    if (!WriteDirectoryToFile()) return kAccessDenied;
+    if (!FinishChange(change, WriteDirectoryToFile(), entries_)) return kAccessDenied;
     return kOk;
   }
   if (i >= 1) {

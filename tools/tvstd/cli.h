@@ -18,6 +18,7 @@ enum ExitCode : int {
   kExitData = 2,    // damaged or unexpected input (wrong password, bad archive...)
   kExitIo = 3,      // a file could not be opened, read or written
   kExitDiffer = 4,  // compare: the files differ
+  kExitBusy = 5,    // zip: the archive is in use by another program
 };
 
 // Thrown to end a command: the code and the one-line message (without the

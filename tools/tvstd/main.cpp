@@ -23,7 +23,8 @@ constexpr char kExitText[] =
     "  1  bad usage (unknown command or option, missing operand)\n"
     "  2  data error (damaged input, wrong password, unsafe entry name)\n"
     "  3  input/output error (a file cannot be opened, read or written)\n"
-    "  4  compare only: the files differ\n";
+    "  4  compare only: the files differ\n"
+    "  5  zip only: the archive is in use by another program\n";
 
 const std::vector<Command>& AllCommands() {
   static const std::vector<Command> commands = [] {

@@ -1,11 +1,14 @@
 // tvstd zip ...: the component's archives ("TVZIP10"), single-file and
 // multi-part.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include "archive/archive.h"
+#include "archive/journal.h"
 #include "cli.h"
 #include "console.h"
 #include "fileio/fileio.h"
@@ -71,16 +74,39 @@ void Check(int code, const std::string& what) {
   if (code != archive::kOk) Fail(ExitFor(code), what + ": " + CodeText(code));
 }
 
+// A change of the archive: one that failed because a file that is not this
+// archive's journal holds the journal's name says so.
+void CheckChange(const Archive& a, int code, const std::string& what) {
+  if ((code == archive::kCannotWrite || code == archive::kAccessDenied) &&
+      FileExists(NativeName(archive::JournalPath(a.path()))) &&
+      archive::InspectJournal(a.path()) == archive::JournalState::kForeign)
+    Fail(ExitFor(code), what + ": " + CodeText(code) + " (" +
+                            Quote(NativeName(archive::JournalPath(a.path()))) +
+                            " is in the way: it is no journal of this archive)");
+  Check(code, what);
+}
+
 // Parts of a multi-part archive are files beside the first: never ask for a
 // medium, just report the missing part.
 const archive::InsertPrompt kNoPrompt = [](int, const std::string&, const std::string&) {
   return false;
 };
 
-void Open(Archive& a, bool writable) {
+// Attaches the archive; one that another program holds is waited for as long
+// as --wait says (nothing by default), then refused as busy.
+void Open(Archive& a, bool writable, const Args& args) {
   const std::string path = NativeName(a.path());
   if (!FileExists(path)) Fail(kExitIo, "cannot open " + Quote(path));
-  const int code = a.Attach(writable);
+  const long long wait = args.Integer("wait", 0, 0, 86400);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(wait);
+  int code = a.Attach(writable);
+  while (a.inUse() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    code = a.Attach(writable);
+  }
+  if (a.inUse())
+    Fail(kExitBusy, Quote(path) + " is in use by another program" +
+                        (wait ? " (waited " + std::to_string(wait) + " s)" : " (see --wait)"));
   if (code == archive::kNotFound) Fail(kExitIo, "cannot open " + Quote(path));
   Check(code, Quote(path));
 }
@@ -117,7 +143,7 @@ void AddAll(Archive& a, const Args& args, const Common& common, size_t first) {
     auto progress = [&bar](int pct) { bar.Update(pct); };
     if (IsDirectory(f)) {
       if (!recursive) Fail(kExitUsage, Quote(f) + " is a directory (use -r)");
-      Check(a.AddDirectory(EngineName(f), true, mode, progress), Quote(f));
+      CheckChange(a, a.AddDirectory(EngineName(f), true, mode, progress), Quote(f));
     } else {
       if (!FileExists(f)) Fail(kExitIo, "cannot open " + Quote(f));
       // The engine answers "cannot write" for what the format cannot hold;
@@ -132,7 +158,7 @@ void AddAll(Archive& a, const Args& args, const Common& common, size_t first) {
         Fail(kExitData, Quote(f) + ": the archive would grow past " +
                             std::to_string(archive::kMaxArchiveLength) +
                             " bytes, the most an archive holds");
-      Check(code, Quote(f));
+      CheckChange(a, code, Quote(f));
     }
   }
 }
@@ -158,7 +184,7 @@ int RunCreate(const Args& args, const Common& common) {
     const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (!f || std::fclose(f) != 0 || !ok) Fail(kExitIo, "cannot create " + Quote(path));
     Archive a(EngineName(out.temp()));
-    Open(a, true);
+    Open(a, true, args);
     AddAll(a, args, common, 1);
   }
   out.Commit(true);
@@ -168,7 +194,7 @@ int RunCreate(const Args& args, const Common& common) {
 int RunAdd(const Args& args, const Common& common) {
   args.Expect(2);
   Archive a(EngineName(args.Positional()[0]));
-  Open(a, true);
+  Open(a, true, args);
   AddAll(a, args, common, 1);
   return kExitOk;
 }
@@ -191,7 +217,7 @@ std::string Ratio(uint64_t size, uint64_t stored) {
 int RunList(const Args& args, const Common&) {
   args.Expect(1, 1);
   Archive a(EngineName(args.Positional()[0]));
-  Open(a, false);
+  Open(a, false, args);
   const bool verbose = args.Has("verbose");
   uint64_t total = 0, stored = 0;
   std::string out;
@@ -231,7 +257,7 @@ int RunList(const Args& args, const Common&) {
 int RunInfo(const Args& args, const Common&) {
   args.Expect(1);
   Archive a(EngineName(args.Positional()[0]));
-  Open(a, false);
+  Open(a, false, args);
   std::string out;
   if (args.Positional().size() == 1) {
     out += "archive: " + NativeName(a.path()) + "\n";
@@ -306,7 +332,7 @@ int RunExtract(const Args& args, const Common& common) {
   if (args.Has("overwrite") && args.Has("keep"))
     Fail(kExitUsage, "--overwrite and --keep exclude each other");
   Archive a(EngineName(args.Positional()[0]));
-  Open(a, false);
+  Open(a, false, args);
   RequireParts(a);
   const fs::path dest = PathOf(args.Get("directory", "."));
   std::error_code ec;
@@ -377,7 +403,7 @@ int RunExtract(const Args& args, const Common& common) {
 int RunTest(const Args& args, const Common& common) {
   args.Expect(1, 1);
   Archive a(EngineName(args.Positional()[0]));
-  Open(a, false);
+  Open(a, false, args);
   RequireParts(a);
   std::error_code ec;
   fs::path tmp = fs::temp_directory_path(ec);
@@ -421,10 +447,10 @@ int RunTest(const Args& args, const Common& common) {
 int RunDelete(const Args& args, const Common&) {
   args.Expect(2);
   Archive a(EngineName(args.Positional()[0]));
-  Open(a, true);
+  Open(a, true, args);
   for (size_t k = 1; k < args.Positional().size(); ++k) {
     const std::string& name = args.Positional()[k];
-    Check(a.Delete(EntryRef::Name(EntryName(a, name))), Quote(name));
+    CheckChange(a, a.Delete(EntryRef::Name(EntryName(a, name))), Quote(name));
   }
   return kExitOk;
 }
@@ -436,12 +462,12 @@ int RunRename(const Args& args, const Common&) {
   if (to.empty() || !archive::EntryNameIsSafe(EntryName(to)))
     Fail(kExitUsage, "unsafe entry name " + Quote(to));
   Archive a(EngineName(args.Positional()[0]));
-  Open(a, true);
+  Open(a, true, args);
   int32_t index = -1;
   a.Find(EntryName(to), true, 1, &index);
   if (index > 0 && !archive::SameIgnoringCase(EntryName(to), EntryName(a, from)))
     Fail(kExitData, Quote(to) + ": " + CodeText(archive::kAlreadyPresent));
-  Check(a.Rename(EntryRef::Name(EntryName(a, from)), EntryName(to)), Quote(from));
+  CheckChange(a, a.Rename(EntryRef::Name(EntryName(a, from)), EntryName(to)), Quote(from));
   return kExitOk;
 }
 
@@ -453,7 +479,7 @@ int RunSplit(const Args& args, const Common&) {
       static_cast<uint32_t>(args.Integer("reserve", 0, 0, static_cast<long long>(size) - 1));
   const std::string dest = args.Positional()[1];
   Archive a(EngineName(args.Positional()[0]));
-  Open(a, false);
+  Open(a, false, args);
   uint32_t parts = 0;
   Check(a.PartsNeeded(size, reserve, &parts), Quote(dest));
   for (uint32_t k = 0; k < parts; ++k) {
@@ -485,7 +511,7 @@ int RunMerge(const Args& args, const Common&) {
   if (!args.Has("force") && FileExists(dest))
     Fail(kExitIo, Quote(dest) + " already exists (use --force to replace it)");
   Archive a(EngineName(args.Positional()[0]));
-  Open(a, false);
+  Open(a, false, args);
   RequireParts(a);
   OutputFile out(dest);
   Check(a.Merge(EngineName(out.temp()), kNoPrompt), Quote(dest));
@@ -496,7 +522,7 @@ int RunMerge(const Args& args, const Common&) {
 }  // namespace
 
 std::vector<Command> ZipCommands() {
-  return {
+  std::vector<Command> commands = {
       {"zip create", "[OPTIONS] ARCHIVE FILE...", "Create an archive holding the files.",
        std::string(kAddHelp) + "      --force           replace an existing archive\n", kAddOptions,
        RunCreate},
@@ -550,6 +576,18 @@ std::vector<Command> ZipCommands() {
        RunMerge},
       {"zip test", "ARCHIVE", "Decode every entry and report damaged ones.", "", {}, RunTest},
   };
+  // An archive is used by one program at a time.
+  constexpr char kWait[] =
+      "      --wait SECONDS    wait that long for an archive another program is using\n";
+  for (auto& c : commands) {
+    c.options.push_back({"wait", 0, true});
+    const size_t at = c.help.find("Options:\n");
+    if (at == std::string::npos)
+      c.help = std::string("Options:\n") + kWait + c.help;
+    else
+      c.help.insert(at + 9, kWait);
+  }
+  return commands;
 }
 
 }  // namespace tvstd::tool
