@@ -439,6 +439,17 @@ uint32_t Status(const char* path, PathStatus* out) {
   return kErrNone;
 }
 
+uint32_t LinkStatus(const char* path, bool* isLink) {
+  std::string native;
+  if (uint32_t code = Resolve(path, &native)) return code;
+  // "link/" would name what the link points to.
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  struct stat st;
+  if (lstat(native.c_str(), &st) != 0) return FromErrno(errno, native);
+  *isLink = S_ISLNK(st.st_mode);
+  return kErrNone;
+}
+
 uint32_t SetTimes(const char* path, uint64_t, uint64_t lastAccess, uint64_t lastWrite) {
   std::string native;
   if (uint32_t code = Resolve(path, &native)) return code;
@@ -510,6 +521,16 @@ uint32_t DiskFree(const char* root, uint32_t figures[4]) {
   figures[1] = 512;
   figures[2] = clamp(static_cast<uint64_t>(v.f_bavail) * unit / (sectorsPerCluster * 512));
   figures[3] = clamp(static_cast<uint64_t>(v.f_blocks) * unit / (sectorsPerCluster * 512));
+  return kErrNone;
+}
+
+uint32_t FreeSpace(const char* directory, uint64_t* bytes) {
+  std::string native;
+  if (uint32_t code = Resolve(directory, &native)) return code;
+  struct statvfs v;
+  if (statvfs(native.c_str(), &v) != 0) return FromErrno(errno, native);
+  if (!IsDirectory(native)) return kErrPathNotFound;
+  *bytes = static_cast<uint64_t>(v.f_bavail) * (v.f_frsize ? v.f_frsize : v.f_bsize);
   return kErrNone;
 }
 
@@ -650,12 +671,14 @@ constexpr OsCalls kCalls = {
     .createDir = CreateDir,
     .removeDir = RemoveDir,
     .status = Status,
+    .linkStatus = LinkStatus,
     .setTimes = SetTimes,
     .findFirst = FindFirst,
     .findNext = FindNext,
     .findClose = FindClose,
     .volumeLabel = VolumeLabel,
     .diskFree = DiskFree,
+    .freeSpace = FreeSpace,
     .connectShare = ConnectShare,
     .disconnectShare = DisconnectShare,
     .logicalDrives = LogicalDrives,
