@@ -42,6 +42,30 @@ void Report(const Progress& progress, int percent) {
   if (progress) progress(percent);
 }
 
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Whether a component of path after its first baseLength characters (the
+// destination folder, which may itself be a link) is a link: an entry written
+// through one would land wherever the link points, outside the destination.
+// Components that do not exist yet are no links.
+bool LinkOnTheWay(const std::string& path, size_t baseLength) {
+  for (size_t i = baseLength + 1; i <= path.size(); ++i) {
+    if (i < path.size() && !IsSeparator(path[i])) continue;
+    if (IsSeparator(path[i - 1])) continue;
+    if (PathIsLink(path.substr(0, i).c_str())) return true;
+  }
+  return false;
+}
+
+// Length of the folder part before a path's last component (a trailing
+// separator, as a directory entry has, does not count as one).
+size_t FolderLength(const std::string& path) {
+  size_t end = path.size();
+  while (end > 0 && IsSeparator(path[end - 1])) --end;
+  while (end > 0 && !IsSeparator(path[end - 1])) --end;
+  return end;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -350,7 +374,10 @@ int Archive::AddDirectoryLevel(const std::string& directory, bool recursive, int
     if (failed != kOk) break;
   }
   FileFindClose(&rec);
-  if (!anyFile) failed = AddFile(dir, pathMode, progress, false);
+  // A directory entry is known by its path alone: under the path modes that
+  // keep none, an empty directory has nothing to store.
+  if (!anyFile && (pathMode & (kPathDrive | kPathDirectory)))
+    failed = AddFile(dir, pathMode, progress, false);
   if (!WriteDirectoryToFile() && failed == kOk) failed = kCannotWrite;
   if (failed != kOk) return failed;
 
@@ -517,12 +544,18 @@ int Archive::DestinationPath(const ArchiveEntry& e, const Destination& dest,
   const char* name = e.name.c_str();
   const std::string file = SplitPath(name, kPartName | kPartExtension);
   const std::string dirPart = SplitPath(name, kPartDirectory);
+  // Nothing below the destination folder may be a link, and the folders are
+  // checked before any of them is made: a folder made through a link is
+  // already a write outside. Where the entry names its own folder (mode 1),
+  // or goes straight into the current one, that leaves the entry itself.
   if (dest.toDirectory) {
     std::string d = dest.directory.empty() ? CurrentDirectory() : dest.directory;
     if (!EndsWithSeparator(d)) d += '\\';
+    const size_t base = d.size();
     size_t skip = 0;
     while (skip < dirPart.size() && (dirPart[skip] == '\\' || dirPart[skip] == '/')) ++skip;
     d += dirPart.substr(skip);
+    if (LinkOnTheWay(d + file, base)) return kAccessDenied;
     if (!MakePath(d.c_str())) return kAccessDenied;
     *out = d + file;
     return kOk;
@@ -531,23 +564,30 @@ int Archive::DestinationPath(const ArchiveEntry& e, const Destination& dest,
     case 0: {
       std::string d = CurrentDirectory();
       if (!EndsWithSeparator(d)) d += '\\';
+      if (LinkOnTheWay(d + file, d.size())) return kAccessDenied;
       *out = d + file;
       return kOk;
     }
     case 2: {
       std::string d = CurrentDirectory();
       while (EndsWithSeparator(d)) d.pop_back();
+      const size_t base = d.size();
       if (dirPart.empty() || (dirPart[0] != '\\' && dirPart[0] != '/')) d += '\\';
       d += dirPart;
+      if (LinkOnTheWay(d + file, base)) return kAccessDenied;
       if (!MakePath(d.c_str())) return kAccessDenied;
       *out = d + file;
       return kOk;
     }
     case 1:
+      if (LinkOnTheWay(e.name, FolderLength(e.name))) return kAccessDenied;
       if (!MakePath(SplitPath(name, kPartDrive | kPartDirectory).c_str())) return kAccessDenied;
       *out = e.name;
       return kOk;
-    default: *out = file; return kOk;
+    default:
+      if (LinkOnTheWay(file, 0)) return kAccessDenied;
+      *out = file;
+      return kOk;
   }
 }
 
@@ -611,9 +651,13 @@ int Archive::Extract(const EntryRef& ref, const Destination& dest, const InsertP
   }
   Report(progress, 100);
   out->Close();
+  // A short file stamped with the entry's times would pass for the entry.
+  if (writeFailed || written != e.size) {
+    FileDelete(target.c_str());
+    return writeFailed ? kAccessDenied : kDamaged;
+  }
   FileSetStatus(target.c_str(), st);
-  if (writeFailed) return kAccessDenied;
-  return written == e.size ? kOk : kDamaged;
+  return kOk;
 }
 
 int Archive::ExtractAll(const Destination& dest, const InsertPrompt& prompt,
