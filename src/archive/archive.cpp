@@ -546,8 +546,8 @@ int Archive::DestinationPath(const ArchiveEntry& e, const Destination& dest,
   const std::string dirPart = SplitPath(name, kPartDirectory);
   // Nothing below the destination folder may be a link, and the folders are
   // checked before any of them is made: a folder made through a link is
-  // already a write outside. Where the entry names its own folder (mode 1),
-  // or goes straight into the current one, that leaves the entry itself.
+  // already a write outside. When the entry names its own folder (mode 1) or
+  // goes straight into the current one, only the entry itself is below it.
   if (dest.toDirectory) {
     std::string d = dest.directory.empty() ? CurrentDirectory() : dest.directory;
     if (!EndsWithSeparator(d)) d += '\\';
