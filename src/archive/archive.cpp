@@ -44,13 +44,14 @@ void Report(const Progress& progress, int percent) {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// Whether a component of path after its first baseLength characters (the
+// Whether a folder of path after its first baseLength characters (the
 // destination folder, which may itself be a link) is a link: an entry written
 // through one would land wherever the link points, outside the destination.
-// Components that do not exist yet are no links.
+// Folders that do not exist yet are no links. The last component of a path
+// that does not end with a separator (the file) is left to CreateOutput.
 bool LinkOnTheWay(const std::string& path, size_t baseLength) {
-  for (size_t i = baseLength + 1; i <= path.size(); ++i) {
-    if (i < path.size() && !IsSeparator(path[i])) continue;
+  for (size_t i = baseLength + 1; i < path.size(); ++i) {
+    if (!IsSeparator(path[i])) continue;
     if (IsSeparator(path[i - 1])) continue;
     if (PathIsLink(path.substr(0, i).c_str())) return true;
   }
@@ -64,6 +65,15 @@ size_t FolderLength(const std::string& path) {
   while (end > 0 && IsSeparator(path[end - 1])) --end;
   while (end > 0 && !IsSeparator(path[end - 1])) --end;
   return end;
+}
+
+// Creates or empties an extracted file itself, never what a link at its path
+// points to, and opens it for reading and writing.
+bool CreateOutput(FileStream& out, const std::string& target) {
+  FileHandle created = kNoFileHandle;
+  if (!FileCreateNoLink(target.c_str(), 0, &created)) return false;
+  FileClose(created);
+  return out.Open(target.c_str(), kStreamReadWrite);
 }
 
 }  // namespace
@@ -547,7 +557,8 @@ int Archive::DestinationPath(const ArchiveEntry& e, const Destination& dest,
   // Nothing below the destination folder may be a link, and the folders are
   // checked before any of them is made: a folder made through a link is
   // already a write outside. When the entry names its own folder (mode 1) or
-  // goes straight into the current one, only the entry itself is below it.
+  // goes straight into the current one, only the entry itself is below it; a
+  // file is refused by CreateOutput, a directory entry here.
   if (dest.toDirectory) {
     std::string d = dest.directory.empty() ? CurrentDirectory() : dest.directory;
     if (!EndsWithSeparator(d)) d += '\\';
@@ -555,7 +566,7 @@ int Archive::DestinationPath(const ArchiveEntry& e, const Destination& dest,
     size_t skip = 0;
     while (skip < dirPart.size() && (dirPart[skip] == '\\' || dirPart[skip] == '/')) ++skip;
     d += dirPart.substr(skip);
-    if (LinkOnTheWay(d + file, base)) return kAccessDenied;
+    if (LinkOnTheWay(d, base)) return kAccessDenied;
     if (!MakePath(d.c_str())) return kAccessDenied;
     *out = d + file;
     return kOk;
@@ -564,7 +575,6 @@ int Archive::DestinationPath(const ArchiveEntry& e, const Destination& dest,
     case 0: {
       std::string d = CurrentDirectory();
       if (!EndsWithSeparator(d)) d += '\\';
-      if (LinkOnTheWay(d + file, d.size())) return kAccessDenied;
       *out = d + file;
       return kOk;
     }
@@ -574,20 +584,17 @@ int Archive::DestinationPath(const ArchiveEntry& e, const Destination& dest,
       const size_t base = d.size();
       if (dirPart.empty() || (dirPart[0] != '\\' && dirPart[0] != '/')) d += '\\';
       d += dirPart;
-      if (LinkOnTheWay(d + file, base)) return kAccessDenied;
+      if (LinkOnTheWay(d, base)) return kAccessDenied;
       if (!MakePath(d.c_str())) return kAccessDenied;
       *out = d + file;
       return kOk;
     }
     case 1:
-      if (LinkOnTheWay(e.name, FolderLength(e.name))) return kAccessDenied;
+      if (file.empty() && LinkOnTheWay(e.name, FolderLength(e.name))) return kAccessDenied;
       if (!MakePath(SplitPath(name, kPartDrive | kPartDirectory).c_str())) return kAccessDenied;
       *out = e.name;
       return kOk;
-    default:
-      if (LinkOnTheWay(file, 0)) return kAccessDenied;
-      *out = file;
-      return kOk;
+    default: *out = file; return kOk;
   }
 }
 
@@ -617,7 +624,7 @@ int Archive::Extract(const EntryRef& ref, const Destination& dest, const InsertP
   }
   if (e.size == 0) {
     auto out = NewStream();
-    if (!out->Open(target.c_str(), kCreateReadWrite)) return kAccessDenied;
+    if (!CreateOutput(*out, target)) return kAccessDenied;
     out->Close();
     FileSetStatus(target.c_str(), st);
     return kOk;
@@ -634,7 +641,7 @@ int Archive::Extract(const EntryRef& ref, const Destination& dest, const InsertP
   EntryReader reader(*source, DataOffset(idx), e.stored);
   if (!reader.Refill()) return kDamaged;
   auto out = NewStream();
-  if (!out->Open(target.c_str(), kCreateReadWrite)) return kAccessDenied;
+  if (!CreateOutput(*out, target)) return kAccessDenied;
   std::vector<uint8_t> piece(kCopyPiece);
   uint64_t written = 0;
   bool writeFailed = false;

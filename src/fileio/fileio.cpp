@@ -155,11 +155,18 @@ bool OpenSlot(const char* path, uint16_t mode, FileHandle* out) {
 }  // namespace
 
 bool FileCreate(const char* path, uint16_t mode, FileHandle* out) {
-  return OpenSlot(path, static_cast<uint16_t>(mode & ~fsos::kOsCreateNew), out);
+  return OpenSlot(path, static_cast<uint16_t>(mode & ~(fsos::kOsCreateNew | fsos::kOsNoLink)), out);
 }
 
 bool FileCreateNew(const char* path, uint16_t mode, FileHandle* out) {
-  return OpenSlot(path, static_cast<uint16_t>((mode & ~kFileMustExist) | fsos::kOsCreateNew), out);
+  return OpenSlot(
+      path,
+      static_cast<uint16_t>((mode & ~(kFileMustExist | fsos::kOsNoLink)) | fsos::kOsCreateNew),
+      out);
+}
+
+bool FileCreateNoLink(const char* path, uint16_t mode, FileHandle* out) {
+  return OpenSlot(path, static_cast<uint16_t>((mode & ~fsos::kOsCreateNew) | fsos::kOsNoLink), out);
 }
 
 bool FileOpen(const char* path, uint16_t mode, FileHandle* out) {

@@ -130,6 +130,9 @@ bool FileCreate(const char* path, uint16_t mode, FileHandle* out);
 // to the caller: the sharing bits of mode are the only ones, and on POSIX the
 // file is readable by its owner only.
 bool FileCreateNew(const char* path, uint16_t mode, FileHandle* out);
+// FileCreate refused (access denied) when the path itself is a symbolic link
+// or another reparse point: what a link points to is never created or emptied.
+bool FileCreateNoLink(const char* path, uint16_t mode, FileHandle* out);
 // FileCreate with kFileMustExist.
 bool FileOpen(const char* path, uint16_t mode, FileHandle* out);
 // Without `read`: true only when exactly `count` bytes were read. With it:

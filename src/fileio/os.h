@@ -24,6 +24,10 @@ constexpr OsHandle kNoOsHandle = -1;
 // An open mode bit of the primitives only: create a file that must not exist
 // yet, readable and writable by its owner alone (spill files).
 constexpr uint16_t kOsCreateNew = 0x4000;
+// Another: the open is refused (access denied) when the path's last component
+// is a symbolic link or another reparse point, so that creating or truncating
+// never reaches what a link planted there points to.
+constexpr uint16_t kOsNoLink = 0x2000;
 
 struct PathStatus {
   uint64_t creationTime;

@@ -159,7 +159,9 @@ uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
                                           : (mode & (kFileShareRead | kFileShareWrite));
   bool mustExist = (mode & kFileMustExist) != 0;
   bool createNew = !mustExist && (mode & kOsCreateNew) != 0;
+  const bool noLink = (mode & kOsNoLink) != 0;
   struct stat st;
+  if (noLink && lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return kErrAccessDenied;
   bool exists = stat(native.c_str(), &st) == 0;
   if (exists && createNew) return kErrFileExists;
   if (exists && S_ISDIR(st.st_mode)) return kErrAccessDenied;
@@ -168,7 +170,8 @@ uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
   if (exists && ReadOnlyMode(st.st_mode) && (!mustExist || (access & kFileWrite)))
     return kErrAccessDenied;
   if (!exists && !DirectoryWritable(native)) return kErrAccessDenied;
-  int flags = O_CLOEXEC | (mustExist ? 0 : O_CREAT) | (createNew ? O_EXCL : 0);
+  int flags =
+      O_CLOEXEC | (mustExist ? 0 : O_CREAT) | (createNew ? O_EXCL : 0) | (noLink ? O_NOFOLLOW : 0);
   const mode_t permissions = createNew ? 0600 : 0666;
   bool readable = true, writable = true;
   int fd = open(native.c_str(), O_RDWR | flags, permissions);
@@ -180,6 +183,7 @@ uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
     readable = false;
     fd = open(native.c_str(), O_WRONLY | flags, permissions);
   }
+  if (fd < 0 && noLink && errno == ELOOP) return kErrAccessDenied;  // a link put there meanwhile
   if (fd < 0) return FromErrno(errno, native);
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     close(fd);

@@ -94,6 +94,13 @@ void FromFind(const WIN32_FIND_DATAA& w, FindData* out) {
 }
 
 uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
+  if (mode & kOsNoLink) {
+    const DWORD a = GetFileAttributesA(path);
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      *out = kNoOsHandle;
+      return kErrAccessDenied;
+    }
+  }
   DWORD access = 0, share = 0;
   if (mode & kFileRead) access |= GENERIC_READ;
   if (mode & kFileWrite) access |= GENERIC_WRITE;

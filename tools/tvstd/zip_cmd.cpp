@@ -275,6 +275,12 @@ fs::path LinkOnTheWay(const fs::path& dest, const std::string& rel) {
   fs::path p = dest;
   for (const auto& part : PathOf(rel)) {
     p /= part;
+    // The file layer also knows the reparse points of Windows; what is not
+    // there at all is no link and needs no look-up through it.
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(p, ec);
+    if (fs::is_symlink(st)) return p;
+    if (st.type() == fs::file_type::not_found) return {};
     if (PathIsLink(EngineName(TextOf(p)).c_str())) return p;
   }
   return {};
