@@ -55,6 +55,40 @@ uint64_t MostStored(uint64_t length) {
   return length + (length + kChunkSize - 1) / kChunkSize * kStoredHeader;
 }
 
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Whether a folder of path after its first baseLength characters (the
+// destination folder, which may itself be a link) is a link: an entry written
+// through one would land wherever the link points, outside the destination.
+// Folders that do not exist yet are no links. The last component of a path
+// that does not end with a separator (the file) is left to CreateOutput.
+bool LinkOnTheWay(const std::string& path, size_t baseLength) {
+  for (size_t i = baseLength + 1; i < path.size(); ++i) {
+    if (!IsSeparator(path[i])) continue;
+    if (IsSeparator(path[i - 1])) continue;
+    if (PathIsLink(path.substr(0, i).c_str())) return true;
+  }
+  return false;
+}
+
+// Length of the folder part before a path's last component (a trailing
+// separator, as a directory entry has, does not count as one).
+size_t FolderLength(const std::string& path) {
+  size_t end = path.size();
+  while (end > 0 && IsSeparator(path[end - 1])) --end;
+  while (end > 0 && !IsSeparator(path[end - 1])) --end;
+  return end;
+}
+
+// Creates or empties an extracted file itself, never what a link at its path
+// points to, and opens it for reading and writing.
+bool CreateOutput(FileStream& out, const std::string& target) {
+  FileHandle created = kNoFileHandle;
+  if (!FileCreateNoLink(target.c_str(), 0, &created)) return false;
+  FileClose(created);
+  return out.Open(target.c_str(), kStreamReadWrite);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -408,7 +442,10 @@ int Archive::AddDirectoryLevel(const std::string& directory, bool recursive, int
     if (failed != kOk) break;
   }
   FileFindClose(&rec);
-  if (!anyFile) failed = AddFile(dir, pathMode, progress, false);
+  // A directory entry is known by its path alone: under the path modes that
+  // keep none, an empty directory has nothing to store.
+  if (!anyFile && (pathMode & (kPathDrive | kPathDirectory)))
+    failed = AddFile(dir, pathMode, progress, false);
   if (!WriteDirectoryToFile()) {
     *unwritten = true;
     if (failed == kOk) failed = kCannotWrite;
@@ -578,12 +615,19 @@ int Archive::DestinationPath(const ArchiveEntry& e, const Destination& dest,
   const char* name = e.name.c_str();
   const std::string file = SplitPath(name, kPartName | kPartExtension);
   const std::string dirPart = SplitPath(name, kPartDirectory);
+  // Nothing below the destination folder may be a link, and the folders are
+  // checked before any of them is made: a folder made through a link is
+  // already a write outside. When the entry names its own folder (mode 1) or
+  // goes straight into the current one, only the entry itself is below it; a
+  // file is refused by CreateOutput, a directory entry here.
   if (dest.toDirectory) {
     std::string d = dest.directory.empty() ? CurrentDirectory() : dest.directory;
     if (!EndsWithSeparator(d)) d += '\\';
+    const size_t base = d.size();
     size_t skip = 0;
     while (skip < dirPart.size() && (dirPart[skip] == '\\' || dirPart[skip] == '/')) ++skip;
     d += dirPart.substr(skip);
+    if (LinkOnTheWay(d, base)) return kAccessDenied;
     if (!MakePath(d.c_str())) return kAccessDenied;
     *out = d + file;
     return kOk;
@@ -598,13 +642,16 @@ int Archive::DestinationPath(const ArchiveEntry& e, const Destination& dest,
     case 2: {
       std::string d = CurrentDirectory();
       while (EndsWithSeparator(d)) d.pop_back();
+      const size_t base = d.size();
       if (dirPart.empty() || (dirPart[0] != '\\' && dirPart[0] != '/')) d += '\\';
       d += dirPart;
+      if (LinkOnTheWay(d, base)) return kAccessDenied;
       if (!MakePath(d.c_str())) return kAccessDenied;
       *out = d + file;
       return kOk;
     }
     case 1:
+      if (file.empty() && LinkOnTheWay(e.name, FolderLength(e.name))) return kAccessDenied;
       if (!MakePath(SplitPath(name, kPartDrive | kPartDirectory).c_str())) return kAccessDenied;
       *out = e.name;
       return kOk;
@@ -638,7 +685,7 @@ int Archive::Extract(const EntryRef& ref, const Destination& dest, const InsertP
   }
   if (e.size == 0) {
     auto out = NewStream();
-    if (!out->Open(target.c_str(), kCreateReadWrite)) return kAccessDenied;
+    if (!CreateOutput(*out, target)) return kAccessDenied;
     out->Close();
     FileSetStatus(target.c_str(), st);
     return kOk;
@@ -655,7 +702,7 @@ int Archive::Extract(const EntryRef& ref, const Destination& dest, const InsertP
   EntryReader reader(*source, DataOffset(idx), e.stored);
   if (!reader.Refill()) return kDamaged;
   auto out = NewStream();
-  if (!out->Open(target.c_str(), kCreateReadWrite)) return kAccessDenied;
+  if (!CreateOutput(*out, target)) return kAccessDenied;
   std::vector<uint8_t> piece(kCopyPiece);
   uint64_t written = 0;
   bool writeFailed = false;
@@ -672,9 +719,13 @@ int Archive::Extract(const EntryRef& ref, const Destination& dest, const InsertP
   }
   Report(progress, 100);
   out->Close();
+  // A short file stamped with the entry's times would pass for the entry.
+  if (writeFailed || written != e.size) {
+    FileDelete(target.c_str());
+    return writeFailed ? kAccessDenied : kDamaged;
+  }
   FileSetStatus(target.c_str(), st);
-  if (writeFailed) return kAccessDenied;
-  return written == e.size ? kOk : kDamaged;
+  return kOk;
 }
 
 int Archive::ExtractAll(const Destination& dest, const InsertPrompt& prompt,

@@ -38,7 +38,12 @@ bool CopyRange(FileStream& src, uint64_t from, uint64_t to, FileStream& dst,
 bool WriteEmptyArchive(const std::string& path) {
   auto s = NewStream();
   const auto bytes = EmptyArchiveBytes();
-  return s->Open(path.c_str(), kCreateReadWrite) && WriteAll(*s, bytes.data(), bytes.size());
+  if (!s->Open(path.c_str(), kCreateReadWrite)) return false;
+  if (WriteAll(*s, bytes.data(), bytes.size())) return true;
+  // A full disk: what was made is no archive and must not stay behind as one.
+  s->Close();
+  FileDelete(path.c_str());
+  return false;
 }
 
 }  // namespace tvstd::archive

@@ -36,7 +36,7 @@ bool CopyRange(FileStream& src, uint64_t from, uint64_t to, FileStream& dst,
                ShortSource shortSource);
 
 // Creates or truncates the file at path and writes the empty single-file
-// archive into it.
+// archive into it; a file that could not be filled is removed again.
 bool WriteEmptyArchive(const std::string& path);
 
 }  // namespace tvstd::archive

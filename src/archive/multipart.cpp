@@ -49,8 +49,12 @@ int Archive::Split(const std::string& destination, uint32_t partSize, const Inse
     if (SameIgnoringCase(FullPath(PartName(destination, static_cast<int>(k))), self))
       return kAccessDenied;
   for (uint32_t k = n; k >= 1; --k) {
+    // The room that counts is on the file system that will hold the part,
+    // which need not be the one of its drive's root (a mount point, a
+    // folder mapped elsewhere).
     const std::string where = FullPath(destination);
-    while (!IsUncPath(where) && DiskFreeCapped(where.c_str(), nullptr) < int64_t{partSize}) {
+    uint64_t room = 0;
+    while (!IsUncPath(where) && (!PathFreeBytes(where.c_str(), &room) || room < partSize)) {
       if (!prompt || !prompt(static_cast<int>(k), path_, destination)) return kDamaged;
     }
     std::this_thread::yield();

@@ -155,11 +155,18 @@ bool OpenSlot(const char* path, uint16_t mode, FileHandle* out) {
 }  // namespace
 
 bool FileCreate(const char* path, uint16_t mode, FileHandle* out) {
-  return OpenSlot(path, static_cast<uint16_t>(mode & ~fsos::kOsCreateNew), out);
+  return OpenSlot(path, static_cast<uint16_t>(mode & ~(fsos::kOsCreateNew | fsos::kOsNoLink)), out);
 }
 
 bool FileCreateNew(const char* path, uint16_t mode, FileHandle* out) {
-  return OpenSlot(path, static_cast<uint16_t>((mode & ~kFileMustExist) | fsos::kOsCreateNew), out);
+  return OpenSlot(
+      path,
+      static_cast<uint16_t>((mode & ~(kFileMustExist | fsos::kOsNoLink)) | fsos::kOsCreateNew),
+      out);
+}
+
+bool FileCreateNoLink(const char* path, uint16_t mode, FileHandle* out) {
+  return OpenSlot(path, static_cast<uint16_t>((mode & ~fsos::kOsCreateNew) | fsos::kOsNoLink), out);
 }
 
 bool FileOpen(const char* path, uint16_t mode, FileHandle* out) {
@@ -359,6 +366,13 @@ bool FileSetAttributes(const char* path, uint32_t attributes) {
 bool FileIsRegular(const char* path) {
   uint32_t a = 0;
   return FileGetAttributes(path, &a) && !(a & (kAttrDirectory | kAttrVolume));
+}
+
+bool PathIsLink(const char* path) {
+  if (!path) return false;
+  bool link = false;
+  CriticalErrorScope quiet;
+  return Done(fsos::LinkStatus(path, &link)) && link;
 }
 
 int32_t FileRegularSize(const char* path) {
@@ -636,6 +650,24 @@ int32_t DiskFreeCapped(const char* path, const char* password) {
   double value = -1.0;
   if (!DiskInfo(path, password, 0, &value)) return -1;
   return value > 2147483647.0 ? 2147483647 : static_cast<int32_t>(value);
+}
+
+bool PathFreeBytes(const char* path, uint64_t* bytes) {
+  if (!path || !bytes) return false;
+  char full[kMaxPath + 1];
+  if (!FullPathName(path, full, sizeof full)) return false;
+  const std::string drive = SplitPath(full, kPartDrive);
+  std::string folder = SplitPath(full, kPartDrive | kPartDirectory);
+  if (folder.size() <= drive.size()) folder = drive + '\\';
+  CriticalErrorScope quiet;
+  for (;;) {
+    if (Done(fsos::FreeSpace(folder.c_str(), bytes))) return true;
+    // Up one level: "C:\a\b\" becomes "C:\a\"; the root is the last try.
+    if (folder.size() <= drive.size() + 1) return false;
+    const size_t cut = folder.find_last_of("\\/", folder.size() - 2);
+    if (cut == std::string::npos || cut < drive.size()) return false;
+    folder.resize(cut + 1);
+  }
 }
 
 bool FullPathName(const char* path, char* out, size_t outSize) {

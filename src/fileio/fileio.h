@@ -130,6 +130,9 @@ bool FileCreate(const char* path, uint16_t mode, FileHandle* out);
 // to the caller: the sharing bits of mode are the only ones, and on POSIX the
 // file is readable by its owner only.
 bool FileCreateNew(const char* path, uint16_t mode, FileHandle* out);
+// FileCreate refused (access denied) when the path itself is a symbolic link
+// or another reparse point: what a link points to is never created or emptied.
+bool FileCreateNoLink(const char* path, uint16_t mode, FileHandle* out);
 // FileCreate with kFileMustExist.
 bool FileOpen(const char* path, uint16_t mode, FileHandle* out);
 // Without `read`: true only when exactly `count` bytes were read. With it:
@@ -170,6 +173,9 @@ bool FileGetAttributes(const char* path, uint32_t* attributes);
 // No bit set means the system's normal attribute.
 bool FileSetAttributes(const char* path, uint32_t attributes);
 bool FileIsRegular(const char* path);
+// True when the path itself (its last component, not followed) is a symbolic
+// link or another reparse point; false when it is anything else or nothing.
+bool PathIsLink(const char* path);
 // Size of a regular file, -1 otherwise.
 int32_t FileRegularSize(const char* path);
 // The whole size of a regular file, -1 otherwise.
@@ -215,6 +221,11 @@ bool DiskInfo(const char* path, const char* password, int kind, double* out);
 bool DiskQuery(const char* root, uint32_t figures[4]);
 // Free bytes clamped to 2147483647, or -1 when the query failed.
 int32_t DiskFreeCapped(const char* path, const char* password);
+// Bytes the caller may still write where path would be: on the file system
+// of its folder (the folder itself for a path ending with a backslash), or of
+// the nearest folder above that exists; false when even the root cannot be
+// queried (no medium in the drive).
+bool PathFreeBytes(const char* path, uint64_t* bytes);
 
 // Absolute Windows form of path ("C:\dir\file"); false when it cannot be made.
 bool FullPathName(const char* path, char* out, size_t outSize);

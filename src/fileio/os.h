@@ -24,6 +24,10 @@ constexpr OsHandle kNoOsHandle = -1;
 // An open mode bit of the primitives only: create a file that must not exist
 // yet, readable and writable by its owner alone (spill files).
 constexpr uint16_t kOsCreateNew = 0x4000;
+// Another: the open is refused (access denied) when the path's last component
+// is a symbolic link or another reparse point, so that creating or truncating
+// never reaches what a link planted there points to.
+constexpr uint16_t kOsNoLink = 0x2000;
 
 struct PathStatus {
   uint64_t creationTime;
@@ -72,6 +76,9 @@ struct OsCalls {
   uint32_t (*createDir)(const char* path);
   uint32_t (*removeDir)(const char* path);
   uint32_t (*status)(const char* path, PathStatus* out);
+  // Whether the path itself, not followed, is a symbolic link or another
+  // reparse point (a junction, a mount point); an error when nothing is there.
+  uint32_t (*linkStatus)(const char* path, bool* isLink);
   // Writes the three times of a file or directory (opened for writing with
   // no sharing, directories included).
   uint32_t (*setTimes)(const char* path, uint64_t creation, uint64_t lastAccess,
@@ -85,6 +92,9 @@ struct OsCalls {
   // Figures of the volume holding root ("X:\" or "\\srv\share\"): sectors per
   // cluster, bytes per sector, free clusters, total clusters.
   uint32_t (*diskFree)(const char* root, uint32_t figures[4]);
+  // Bytes the caller may still write on the file system holding directory
+  // (any existing directory, not only a root).
+  uint32_t (*freeSpace)(const char* directory, uint64_t* bytes);
   // Connects the share to "X:" with the password, and removes it (forcibly).
   uint32_t (*connectShare)(const char* drive, const char* share, const char* password);
   void (*disconnectShare)(const char* drive);
@@ -165,6 +175,7 @@ inline uint32_t SetAttributes(const char* path, uint32_t attributes) {
 inline uint32_t CreateDir(const char* path) { return Os().createDir(path); }
 inline uint32_t RemoveDir(const char* path) { return Os().removeDir(path); }
 inline uint32_t Status(const char* path, PathStatus* out) { return Os().status(path, out); }
+inline uint32_t LinkStatus(const char* path, bool* isLink) { return Os().linkStatus(path, isLink); }
 inline uint32_t SetTimes(const char* path, uint64_t creation, uint64_t lastAccess,
                          uint64_t lastWrite) {
   return Os().setTimes(path, creation, lastAccess, lastWrite);
@@ -181,6 +192,9 @@ inline uint32_t VolumeLabel(const char* root, std::string* label) {
 }
 inline uint32_t DiskFree(const char* root, uint32_t figures[4]) {
   return Os().diskFree(root, figures);
+}
+inline uint32_t FreeSpace(const char* directory, uint64_t* bytes) {
+  return Os().freeSpace(directory, bytes);
 }
 inline uint32_t ConnectShare(const char* drive, const char* share, const char* password) {
   return Os().connectShare(drive, share, password);

@@ -159,7 +159,9 @@ uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
                                           : (mode & (kFileShareRead | kFileShareWrite));
   bool mustExist = (mode & kFileMustExist) != 0;
   bool createNew = !mustExist && (mode & kOsCreateNew) != 0;
+  const bool noLink = (mode & kOsNoLink) != 0;
   struct stat st;
+  if (noLink && lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return kErrAccessDenied;
   bool exists = stat(native.c_str(), &st) == 0;
   if (exists && createNew) return kErrFileExists;
   if (exists && S_ISDIR(st.st_mode)) return kErrAccessDenied;
@@ -168,7 +170,8 @@ uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
   if (exists && ReadOnlyMode(st.st_mode) && (!mustExist || (access & kFileWrite)))
     return kErrAccessDenied;
   if (!exists && !DirectoryWritable(native)) return kErrAccessDenied;
-  int flags = O_CLOEXEC | (mustExist ? 0 : O_CREAT) | (createNew ? O_EXCL : 0);
+  int flags =
+      O_CLOEXEC | (mustExist ? 0 : O_CREAT) | (createNew ? O_EXCL : 0) | (noLink ? O_NOFOLLOW : 0);
   const mode_t permissions = createNew ? 0600 : 0666;
   bool readable = true, writable = true;
   int fd = open(native.c_str(), O_RDWR | flags, permissions);
@@ -180,6 +183,7 @@ uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
     readable = false;
     fd = open(native.c_str(), O_WRONLY | flags, permissions);
   }
+  if (fd < 0 && noLink && errno == ELOOP) return kErrAccessDenied;  // a link put there meanwhile
   if (fd < 0) return FromErrno(errno, native);
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
     close(fd);
@@ -439,6 +443,17 @@ uint32_t Status(const char* path, PathStatus* out) {
   return kErrNone;
 }
 
+uint32_t LinkStatus(const char* path, bool* isLink) {
+  std::string native;
+  if (uint32_t code = Resolve(path, &native)) return code;
+  // "link/" would name what the link points to.
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  struct stat st;
+  if (lstat(native.c_str(), &st) != 0) return FromErrno(errno, native);
+  *isLink = S_ISLNK(st.st_mode);
+  return kErrNone;
+}
+
 uint32_t SetTimes(const char* path, uint64_t, uint64_t lastAccess, uint64_t lastWrite) {
   std::string native;
   if (uint32_t code = Resolve(path, &native)) return code;
@@ -510,6 +525,16 @@ uint32_t DiskFree(const char* root, uint32_t figures[4]) {
   figures[1] = 512;
   figures[2] = clamp(static_cast<uint64_t>(v.f_bavail) * unit / (sectorsPerCluster * 512));
   figures[3] = clamp(static_cast<uint64_t>(v.f_blocks) * unit / (sectorsPerCluster * 512));
+  return kErrNone;
+}
+
+uint32_t FreeSpace(const char* directory, uint64_t* bytes) {
+  std::string native;
+  if (uint32_t code = Resolve(directory, &native)) return code;
+  struct statvfs v;
+  if (statvfs(native.c_str(), &v) != 0) return FromErrno(errno, native);
+  if (!IsDirectory(native)) return kErrPathNotFound;
+  *bytes = static_cast<uint64_t>(v.f_bavail) * (v.f_frsize ? v.f_frsize : v.f_bsize);
   return kErrNone;
 }
 
@@ -650,12 +675,14 @@ constexpr OsCalls kCalls = {
     .createDir = CreateDir,
     .removeDir = RemoveDir,
     .status = Status,
+    .linkStatus = LinkStatus,
     .setTimes = SetTimes,
     .findFirst = FindFirst,
     .findNext = FindNext,
     .findClose = FindClose,
     .volumeLabel = VolumeLabel,
     .diskFree = DiskFree,
+    .freeSpace = FreeSpace,
     .connectShare = ConnectShare,
     .disconnectShare = DisconnectShare,
     .logicalDrives = LogicalDrives,

@@ -94,6 +94,13 @@ void FromFind(const WIN32_FIND_DATAA& w, FindData* out) {
 }
 
 uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
+  if (mode & kOsNoLink) {
+    const DWORD a = GetFileAttributesA(path);
+    if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT)) {
+      *out = kNoOsHandle;
+      return kErrAccessDenied;
+    }
+  }
   DWORD access = 0, share = 0;
   if (mode & kFileRead) access |= GENERIC_READ;
   if (mode & kFileWrite) access |= GENERIC_WRITE;
@@ -229,6 +236,16 @@ uint32_t Status(const char* path, PathStatus* out) {
   return kErrNone;
 }
 
+uint32_t LinkStatus(const char* path, bool* isLink) {
+  std::string p = path;
+  // A trailing separator is no part of the name (a root keeps its own).
+  while (p.size() > 3 && (p.back() == '\\' || p.back() == '/')) p.pop_back();
+  DWORD a = GetFileAttributesA(p.c_str());
+  if (a == INVALID_FILE_ATTRIBUTES) return LastCode();
+  *isLink = (a & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  return kErrNone;
+}
+
 uint32_t SetTimes(const char* path, uint64_t creation, uint64_t lastAccess, uint64_t lastWrite) {
   HANDLE h = CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
                          nullptr);
@@ -275,6 +292,13 @@ uint32_t DiskFree(const char* root, uint32_t figures[4]) {
   figures[1] = bps;
   figures[2] = freeClusters;
   figures[3] = total;
+  return kErrNone;
+}
+
+uint32_t FreeSpace(const char* directory, uint64_t* bytes) {
+  ULARGE_INTEGER available{};
+  if (!GetDiskFreeSpaceExA(directory, &available, nullptr, nullptr)) return LastCode();
+  *bytes = available.QuadPart;
   return kErrNone;
 }
 
@@ -409,12 +433,14 @@ constexpr OsCalls kCalls = {
     .createDir = CreateDir,
     .removeDir = RemoveDir,
     .status = Status,
+    .linkStatus = LinkStatus,
     .setTimes = SetTimes,
     .findFirst = FindFirst,
     .findNext = FindNext,
     .findClose = FindClose,
     .volumeLabel = VolumeLabel,
     .diskFree = DiskFree,
+    .freeSpace = FreeSpace,
     .connectShare = ConnectShare,
     .disconnectShare = DisconnectShare,
     .logicalDrives = LogicalDrives,

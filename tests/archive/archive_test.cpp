@@ -270,8 +270,8 @@ TEST_F(ArchiveTest, DirectoryTreeRoundTrip) {
   std::vector<std::string> names;
   for (const auto& e : A().entries()) names.push_back(e.name);
   std::sort(names.begin(), names.end());
-  // With path mode 0 the empty directory's entry has no name at all.
-  EXPECT_EQ(names, (std::vector<std::string>{"", "a.txt", "b.bin", "empty.txt"}));
+  // With path mode 0 the empty directory would have no name: it is skipped.
+  EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "b.bin", "empty.txt"}));
 
   ArchiveTable t;
   ASSERT_EQ(t.Create("b", dir("tree.arc")), kOk);

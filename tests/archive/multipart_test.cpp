@@ -189,6 +189,8 @@ TEST_F(MultiPartTest, FailedChangesLeaveAWholeArchive) {
   const auto files = ThreePartFiles();
   WriteFile(dir("new.txt"), TextBytes(600000, 9));
   const std::vector<std::string> base = {"n1.bin", "n2.bin", "t.txt"};
+  // An empty directory is stored by its path: mode 0 would give it no name.
+  const std::string emptyDir = SplitPath(dir.Make("d").c_str(), kPartDirectory);
   struct Op {
     const char* what;
     std::function<int(Archive&)> run;
@@ -198,8 +200,8 @@ TEST_F(MultiPartTest, FailedChangesLeaveAWholeArchive) {
        [&](Archive& a) { return a.AddFile(dir("new.txt"), 0, {}, true); },
        {"n1.bin", "n2.bin", "t.txt", "new.txt"}},
       {"add directory",
-       [&](Archive& a) { return a.AddDirectory(dir.Make("d"), false, 0, {}); },
-       {"n1.bin", "n2.bin", "t.txt", ""}},
+       [&](Archive& a) { return a.AddDirectory(dir.Make("d"), false, kPathDirectory, {}); },
+       {"n1.bin", "n2.bin", "t.txt", emptyDir}},
       {"delete", [&](Archive& a) { return a.Delete(EntryRef::Index(2)); }, {"n1.bin", "t.txt"}},
       {"rename",
        [&](Archive& a) { return a.Rename(EntryRef::Index(3), "T.TXT"); },
@@ -250,7 +252,7 @@ TEST_F(MultiPartTest, FailedChangesLeaveAWholeArchive) {
           if (code != kOk) ++failures;
           originals_ = files;
           originals_["new.txt"] = ReadFile(dir("new.txt"));
-          originals_[""] = {};
+          originals_[emptyDir] = {};
           originals_["T.TXT"] = files.at("t.txt");
           originals_["late.txt"] = ReadFile(dir("late.txt"));
           ExpectIntact(dir("f.arc"), what);

@@ -306,6 +306,24 @@ std::string RelativeTarget(const ArchiveEntry& e, bool junk) {
   return rel;
 }
 
+// The first link on the way from dest down to dest / rel (dest itself may be
+// one), or an empty path: an entry written through a link would land
+// wherever it points.
+fs::path LinkOnTheWay(const fs::path& dest, const std::string& rel) {
+  fs::path p = dest;
+  for (const auto& part : PathOf(rel)) {
+    p /= part;
+    // The file layer also knows the reparse points of Windows; what is not
+    // there at all is no link and needs no look-up through it.
+    std::error_code ec;
+    const fs::file_status st = fs::symlink_status(p, ec);
+    if (fs::is_symlink(st)) return p;
+    if (st.type() == fs::file_type::not_found) return {};
+    if (PathIsLink(EngineName(TextOf(p)).c_str())) return p;
+  }
+  return {};
+}
+
 // A fresh directory for entries being extracted, removed with what is left in it.
 class Staging {
  public:
@@ -369,6 +387,22 @@ int RunExtract(const Args& args, const Common& common) {
     }
     const bool isDir = (e.attributes & archive::kDirectoryAttribute) && e.size == 0;
     const fs::path final = dest / PathOf(rel);
+    // A link where the entry goes is refused, or with --overwrite replaced:
+    // the link itself goes, never what it points to.
+    bool blocked = false;
+    for (fs::path link; !blocked && !(link = LinkOnTheWay(dest, rel)).empty();) {
+      if (link == final && args.Has("keep")) {
+        blocked = true;
+      } else if (!args.Has("overwrite")) {
+        problem(kExitIo, "refusing " + Quote(NativeName(e.name)) + ": " + Quote(TextOf(link)) +
+                             " is a link (use --overwrite to replace it)");
+        blocked = true;
+      } else if (!fs::remove(link, ec) || ec) {
+        problem(kExitIo, "cannot replace the link " + Quote(TextOf(link)) + ": " + ec.message());
+        blocked = true;
+      }
+    }
+    if (blocked) continue;
     if (isDir) {
       if (!junk) fs::create_directories(final, ec);
       continue;
@@ -550,7 +584,9 @@ std::vector<Command> ZipCommands() {
        "      --keep            skip entries whose file exists\n"
        "  -v, --verbose         name every file written\n"
        "Without --overwrite or --keep an existing file is an error. Entries whose\n"
-       "name would leave the destination (\"..\", drives inside the name) are refused.\n",
+       "name would leave the destination (\"..\", drives inside the name) are refused,\n"
+       "and so are entries whose path below the destination holds a symbolic link;\n"
+       "--overwrite replaces such a link (never what it points to).\n",
        {{"directory", 'd', true},
         {"junk-paths", 'j', false},
         {"overwrite", 0, false},
