@@ -370,6 +370,7 @@ bool WalkSpill(Zone* z, const std::vector<uint32_t>& wanted, bool all, std::vect
   const uint32_t chunk = std::max(gSortBudget, uint32_t{1});
   size_t next = 0;
   uint32_t at = 0;
+  buf.reserve(std::min(std::max(chunk, kRecordMax), z->usedInFile));
   while (at < z->usedInFile && (all || next < wanted.size())) {
     uint32_t l;
     if (z->usedInFile - at < 4 || !SpillRead(z->spill, at, &l, 4)) return false;
@@ -568,6 +569,7 @@ class SortKeys {
     std::vector<uint8_t>* into = &s.bytes;
     if (s.at != at) {
       if (other && s.bytes.data() == other->data) into = &spare_;  // the other key's slot
+      if (into->capacity() < largestSpilled_) into->reserve(largestSpilled_);
       into->resize(e.size);
       if (into == &s.bytes) s.at = UINT32_MAX;
       if (!SpillRead(z_->spill, at + 8, into->data(), e.size)) return false;
