@@ -28,8 +28,9 @@ std::atomic<int64_t> gLive{0}, gPeak{0};
 
 }  // namespace
 
-// Allocation functions that count the bytes in use. Each block carries its
-// size in a header of the largest alignment.
+// Allocation functions that count the bytes in use, the ones that do not
+// throw included (each block carries its size in a header of the largest
+// alignment, so that every delete must find the header its new put there).
 void* operator new(std::size_t size) {
   constexpr std::size_t kHead = alignof(std::max_align_t);
   auto* p = static_cast<unsigned char*>(std::malloc(size + kHead));
@@ -51,6 +52,18 @@ void operator delete(void* p) noexcept {
   std::free(head);
 }
 void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& nt) noexcept {
+  return operator new(size, nt);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete(p); }
 void operator delete[](void* p) noexcept { operator delete(p); }
 void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
 void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
