@@ -430,7 +430,9 @@ class SortKeys {
     std::vector<uint8_t> buf;
     if (!WalkSpill(z_, at, true, buf, [&](size_t k, const Item& key) {
           Describe(e[spilled[k]], key);
-          if (IsText(key.tag)) largestSpilled_ = std::max(largestSpilled_, uint32_t{key.size});
+          if (!IsText(key.tag)) return;
+          largestSpilled_ = std::max(largestSpilled_, uint32_t{key.size});
+          ++spilledTexts_;
         }))
       return false;
     final_ = true;
@@ -456,8 +458,9 @@ class SortKeys {
   // Before the first comparison: the cache's slots, each able to hold the
   // largest spilled text, within the budget.
   void StartComparing() {
-    if (!largestSpilled_) return;
-    slots_.resize(std::max<size_t>(2, gSortBudget / largestSpilled_));
+    if (numeric_ || !spilledTexts_) return;
+    slots_ =
+        std::max<size_t>(2, std::min<size_t>(gSortBudget / (largestSpilled_ + 4), spilledTexts_));
   }
 
   int Compare(const SortEntry& a, const SortEntry& b) {
@@ -489,17 +492,10 @@ class SortKeys {
   bool Failed() const { return failed_; }
 
   size_t Held() const {
-    size_t n = spare_.capacity();
-    for (const Slot& s : slots_) n += s.bytes.capacity();
-    return n;
+    return cache_.capacity() + slotAt_.capacity() * sizeof(uint32_t) + spare_.capacity();
   }
 
  private:
-  struct Slot {
-    uint32_t at = UINT32_MAX;
-    std::vector<uint8_t> bytes;
-  };
-
   void Describe(SortEntry& e, const Item& key) {
     e.tag = key.tag;
     e.size = key.size;
@@ -562,20 +558,26 @@ class SortKeys {
       *key = AreaKey(e);
       return true;
     }
-    if (slots_.empty()) return false;
-    const uint32_t at = e.offset - z_->areaSize;
-    Slot& s =
-        slots_[static_cast<size_t>((uint64_t{at} * 0x9E3779B97F4A7C15ull) >> 40) % slots_.size()];
-    std::vector<uint8_t>* into = &s.bytes;
-    if (s.at != at) {
-      if (other && s.bytes.data() == other->data) into = &spare_;  // the other key's slot
-      if (into->capacity() < largestSpilled_) into->reserve(largestSpilled_);
-      into->resize(e.size);
-      if (into == &s.bytes) s.at = UINT32_MAX;
-      if (!SpillRead(z_->spill, at + 8, into->data(), e.size)) return false;
-      if (into == &s.bytes) s.at = at;
+    if (!slots_) return false;
+    if (cache_.empty()) {
+      // Made on the first need: most sorts never compare two texts whole.
+      cache_.resize(slots_ * largestSpilled_);
+      slotAt_.assign(slots_, UINT32_MAX);
+      spare_.resize(largestSpilled_);
     }
-    *key = Item{e.tag, e.size, into->data()};
+    const uint32_t at = e.offset - z_->areaSize;
+    const auto slot = static_cast<size_t>((uint64_t{at} * 0x9E3779B97F4A7C15ull) >> 40) % slots_;
+    uint8_t* bytes = cache_.data() + slot * largestSpilled_;
+    if (slotAt_[slot] != at) {
+      if (other && other->data == bytes) {
+        bytes = spare_.data();  // the other side's slot
+      } else {
+        slotAt_[slot] = UINT32_MAX;
+      }
+      if (!SpillRead(z_->spill, at + 8, bytes, e.size)) return false;
+      if (bytes != spare_.data()) slotAt_[slot] = at;
+    }
+    *key = Item{e.tag, e.size, bytes};
     return true;
   }
 
@@ -587,7 +589,13 @@ class SortKeys {
   std::vector<uint8_t> shared_;
   uint32_t common_ = 0;
   uint32_t largestSpilled_ = 0;
-  std::vector<Slot> slots_;
+  uint32_t spilledTexts_ = 0;
+  // The cache: slots of the largest spilled text's size, the file offset of
+  // the key each one holds, and room for a key whose slot holds the other
+  // side of the comparison.
+  size_t slots_ = 0;
+  std::vector<uint8_t> cache_;
+  std::vector<uint32_t> slotAt_;
   std::vector<uint8_t> spare_;
 };
 
