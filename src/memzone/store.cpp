@@ -406,7 +406,7 @@ class SortKeys {
   SortKeys(Zone* z, bool numeric) : z_(z), numeric_(numeric) {}
 
   bool Load(std::vector<SortEntry>& e) {
-    std::vector<uint32_t> spilled;   // entries of spilled records, in file order
+    std::vector<uint32_t> spilled;   // entries of spilled records (then in file order)
     std::vector<uint8_t> noScratch;  // area records are read in place
     for (uint32_t i = 0; i < e.size(); ++i) {
       if (InFile(z_, e[i].offset)) {

@@ -120,8 +120,8 @@ bool ZonePosition(Zone* zone, int32_t p);
 int ZoneSort(TvInstanceRecord* inst, Zone* zone, int32_t order, bool numeric);
 
 // The bytes of spilled records a sort holds at once, beyond its sixteen bytes
-// for each element: at most this budget (0 sets the default of 1 MB), and
-// never less than two keys. ZoneSortHeldBytes is what the last sort held.
+// for each element (and eight more while it reads the keys): at most this budget (0 sets the
+// default of 1 MB), and never less than two keys. ZoneSortHeldBytes is what the last sort held.
 void SetZoneSortBudget(uint32_t bytes);
 size_t ZoneSortHeldBytes();
 
