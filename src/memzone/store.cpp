@@ -388,7 +388,7 @@ bool WalkSpill(Zone* z, const std::vector<uint32_t>& wanted, bool all, std::vect
       Item key;
       if (!ParseRecord(buf.data() + pos, rt, &key, nullptr)) return false;
       if (next < wanted.size() && wanted[next] < at + pos) return false;
-      if (next < wanted.size() && wanted[next] == at + pos) use(next++, key);
+      while (next < wanted.size() && wanted[next] == at + pos) use(next++, key);
       pos += rt;
     }
     at += pos;
@@ -421,8 +421,9 @@ class SortKeys {
         return false;
       Describe(e[i], key);
     }
-    if (spilled.empty()) return true;
-    if (z_->spill == kNoSpill) return false;  // the file is gone
+    // The file is read whenever there is one, so that a sort never succeeds
+    // over a damaged file.
+    if (z_->spill == kNoSpill || !z_->usedInFile) return spilled.empty();
     std::sort(spilled.begin(), spilled.end(),
               [&](uint32_t a, uint32_t b) { return e[a].offset < e[b].offset; });
     std::vector<uint32_t> at(spilled.size());
