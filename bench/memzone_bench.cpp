@@ -1,13 +1,13 @@
 // Memory zone speed and memory. Each row fills one zone with n elements
 // (integer keys, 16-character string keys stored with their terminator, or
-// large string keys of 1,900 bytes; the value is the element's number as a
-// long), then times four phases: adding every element,
-// sorting, searching by key after the sort (n/16 keys picked at random), and
-// browsing all from first to last. Rows come in pairs: a zone held in memory
-// (growth limits raised so that the data area never fills) and a zone whose
-// area is capped at about an eighth of its records, the rest going to its
-// spill file. Every phase checks its results (each search finds its own value,
-// the browse sees all n elements in key order).
+// large string keys of 1,900 bytes, plain or alike far into them; the value
+// is the element's number as a long), then times four phases: adding every
+// element, sorting, searching by key after the sort (n/16 keys picked at
+// random), and browsing all from first to last. Rows come in pairs: a zone
+// held in memory (growth limits raised so that the data area never fills)
+// and a zone whose area is capped at about an eighth of its records, the rest
+// going to its spill file. Every phase checks its results (each search finds
+// its own value, the browse sees all n elements in key order).
 //
 // Counters give elements per second for each phase (searches per second for
 // the search). The last lines give the growth of each phase's cost from n/4 to
@@ -24,7 +24,10 @@
 // zone held before it (sort_heap_MB, the highest over the runs, counted by the
 // program's own allocation functions) and the process's peak resident size at
 // the end of the row (maxrss_MB, from getrusage). Run a large row alone
-// (--benchmark_filter=big) to see the peak resident size of that row only.
+// (--benchmark_filter=big/spill/60000) to see that row's own peak.
+// The rows of keys alike far into them show the cost of the comparisons that
+// need two whole spilled keys, which the sort reads from the spill file
+// through a cache of bounded size.
 //
 // TVSTD_BENCH_ELEMENTS sets n (default 1000000, at least 40000 so that a
 // quarter of it still spills), TVSTD_BENCH_BIG_ELEMENTS the n of the large
@@ -83,13 +86,18 @@ uint64_t Mix(uint64_t x) {
   return x ^ (x >> 31);
 }
 
-enum class Keys { kInt, kStr16, kBig };
+enum class Keys { kInt, kStr16, kBig, kBigAlike };
+
+bool IsBig(Keys keys) { return keys == Keys::kBig || keys == Keys::kBigAlike; }
 
 constexpr uint16_t kBigKey = 1900;  // with the terminator
 
 // The key of element i, in buf. Integer keys are i times an odd constant
 // (distinct, in scattered order); string keys are 16 hex digits of Mix(i);
-// large keys are those digits followed by filler letters.
+// large keys are those digits followed by filler letters. Large keys alike
+// put the digits after a thousand filler letters, except the first key, which
+// starts with another letter: no bytes are shared by all keys, and most pairs
+// of keys are alike far beyond their first bytes.
 Item KeyOf(Keys keys, uint32_t i, uint8_t* buf) {
   if (keys == Keys::kInt) {
     const auto k = static_cast<int32_t>(i * 2654435761u);
@@ -105,13 +113,24 @@ Item KeyOf(Keys keys, uint32_t i, uint8_t* buf) {
   }
   for (uint16_t d = 16; d < kBigKey - 1; ++d) buf[d] = static_cast<uint8_t>('a' + d % 26);
   buf[kBigKey - 1] = 0;
+  if (keys == Keys::kBigAlike) {
+    constexpr uint16_t kAt = 1000;
+    std::memcpy(buf + kAt, buf, 16);
+    for (uint16_t d = 0; d < 16; ++d) buf[d] = static_cast<uint8_t>('a' + d % 26);
+    if (i == 0) buf[0] = 'Z';
+  }
   return Item{tvstd::kTagBytes, kBigKey, buf};
 }
 
 uint16_t KeySize(Keys keys) { return keys == Keys::kInt ? 4 : keys == Keys::kStr16 ? 17 : kBigKey; }
 
 const char* KeysName(Keys keys) {
-  return keys == Keys::kInt ? "int" : keys == Keys::kStr16 ? "str16" : "big";
+  switch (keys) {
+    case Keys::kInt: return "int";
+    case Keys::kStr16: return "str16";
+    case Keys::kBig: return "big";
+    default: return "bigalike";
+  }
 }
 
 // Bytes of the heap in use and the most in use since the last mark.
@@ -273,7 +292,7 @@ void ZoneBench(benchmark::State& state, Config c) {
   state.counters["search/s"] = std::max(n / 16, 1.0) / best.search;
   state.counters["browse/s"] = n / best.browse;
   state.counters["in_file_%"] = 100 * share;
-  if (c.keys == Keys::kBig) {
+  if (IsBig(c.keys)) {
     state.counters["sort_heap_MB"] = sortHeap / 1e6;
     rusage ru{};
     ::getrusage(RUSAGE_SELF, &ru);
@@ -401,9 +420,9 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   std::map<std::string, Config> configs;
   for (bool spill : {false, true})
-    for (Keys keys : {Keys::kInt, Keys::kStr16, Keys::kBig}) {
-      if (keys == Keys::kBig && !spill) continue;
-      const uint32_t most = keys == Keys::kBig ? BigElements() : Elements();
+    for (Keys keys : {Keys::kInt, Keys::kStr16, Keys::kBig, Keys::kBigAlike}) {
+      if (IsBig(keys) && !spill) continue;
+      const uint32_t most = IsBig(keys) ? BigElements() : Elements();
       for (uint32_t n : {most / 4, most}) {
         const Config c{keys, spill, n};
         const std::string name = RowName(c);
