@@ -1,12 +1,13 @@
-// Memory zone speed. Each row fills one zone with n elements (integer keys, or
-// 16-character string keys stored with their terminator; the value is the
-// element's number as a long), then times four phases: adding every element,
-// sorting, searching by key after the sort (n/16 keys picked at random), and
-// browsing all from first to last. Rows come in pairs: a zone held in memory
-// (growth limits raised so that the data area never fills) and a zone whose
-// area is capped at about an eighth of its records, the rest going to its
-// spill file. Every phase checks its results (each search finds its own value,
-// the browse sees all n elements in key order).
+// Memory zone speed and memory. Each row fills one zone with n elements
+// (integer keys, 16-character string keys stored with their terminator, or
+// large string keys of 1,900 bytes, plain or alike far into them; the value
+// is the element's number as a long), then times four phases: adding every
+// element, sorting, searching by key after the sort (n/16 keys picked at
+// random), and browsing all from first to last. Rows come in pairs: a zone
+// held in memory (growth limits raised so that the data area never fills)
+// and a zone whose area is capped at about an eighth of its records, the rest
+// going to its spill file. Every phase checks its results (each search finds
+// its own value, the browse sees all n elements in key order).
 //
 // Counters give elements per second for each phase (searches per second for
 // the search). The last lines give the growth of each phase's cost from n/4 to
@@ -18,14 +19,27 @@
 // the processor's cache (about 20 MB at a million), each visit costs a memory
 // miss and the in-memory growth figures rise above the expected ones.
 //
+// Large keys come only in spilled rows, where the sort must not hold every
+// key in memory: their rows also give the heap the sort takes above what the
+// zone held before it (sort_heap_MB, the highest over the runs, counted by the
+// program's own allocation functions) and the process's peak resident size at
+// the end of the row (maxrss_MB, from getrusage). Run a large row alone
+// (--benchmark_filter=big/spill/60000) to see that row's own peak.
+// The rows of keys alike far into them show the cost of the comparisons that
+// need two whole spilled keys, which the sort reads from the spill file
+// through a cache of bounded size.
+//
 // TVSTD_BENCH_ELEMENTS sets n (default 1000000, at least 40000 so that a
-// quarter of it still spills); TVSTD_BENCH_RUNS the number
+// quarter of it still spills), TVSTD_BENCH_BIG_ELEMENTS the n of the large
+// keys (default 60000, at least 8000); TVSTD_BENCH_RUNS the number
 // of runs of each row, the best of which is kept (default 3). Spill files go
 // to a private folder made under TMPDIR (or /tmp) and removed at the end.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -34,6 +48,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -56,6 +71,11 @@ uint32_t Elements() {
   return n;
 }
 
+uint32_t BigElements() {
+  static const uint32_t n = std::max<uint32_t>(EnvNumber("TVSTD_BENCH_BIG_ELEMENTS", 60000), 8000);
+  return n;
+}
+
 int Runs() { return static_cast<int>(std::min<uint32_t>(EnvNumber("TVSTD_BENCH_RUNS", 3), 100)); }
 
 // A bijection on 64 bits: distinct inputs give distinct, scattered outputs.
@@ -66,10 +86,20 @@ uint64_t Mix(uint64_t x) {
   return x ^ (x >> 31);
 }
 
+enum class Keys { kInt, kStr16, kBig, kBigAlike };
+
+bool IsBig(Keys keys) { return keys == Keys::kBig || keys == Keys::kBigAlike; }
+
+constexpr uint16_t kBigKey = 1900;  // with the terminator
+
 // The key of element i, in buf. Integer keys are i times an odd constant
-// (distinct, in scattered order); string keys are 16 hex digits of Mix(i).
-Item KeyOf(bool strings, uint32_t i, uint8_t* buf) {
-  if (!strings) {
+// (distinct, in scattered order); string keys are 16 hex digits of Mix(i);
+// large keys are those digits followed by filler letters. Large keys alike
+// put the digits after a thousand filler letters, except the first key, which
+// starts with another letter: no bytes are shared by all keys, and most pairs
+// of keys are alike far beyond their first bytes.
+Item KeyOf(Keys keys, uint32_t i, uint8_t* buf) {
+  if (keys == Keys::kInt) {
     const auto k = static_cast<int32_t>(i * 2654435761u);
     std::memcpy(buf, &k, 4);
     return Item{tvstd::kTagLong, 4, buf};
@@ -77,20 +107,48 @@ Item KeyOf(bool strings, uint32_t i, uint8_t* buf) {
   static const char kHex[] = "0123456789abcdef";
   uint64_t h = Mix(i);
   for (int d = 15; d >= 0; --d, h >>= 4) buf[d] = static_cast<uint8_t>(kHex[h & 15]);
-  buf[16] = 0;
-  return Item{tvstd::kTagBytes, 17, buf};
+  if (keys == Keys::kStr16) {
+    buf[16] = 0;
+    return Item{tvstd::kTagBytes, 17, buf};
+  }
+  for (uint16_t d = 16; d < kBigKey - 1; ++d) buf[d] = static_cast<uint8_t>('a' + d % 26);
+  buf[kBigKey - 1] = 0;
+  if (keys == Keys::kBigAlike) {
+    constexpr uint16_t kAt = 1000;
+    std::memcpy(buf + kAt, buf, 16);
+    for (uint16_t d = 0; d < 16; ++d) buf[d] = static_cast<uint8_t>('a' + d % 26);
+    if (i == 0) buf[0] = 'Z';
+  }
+  return Item{tvstd::kTagBytes, kBigKey, buf};
 }
+
+uint16_t KeySize(Keys keys) { return keys == Keys::kInt ? 4 : keys == Keys::kStr16 ? 17 : kBigKey; }
+
+const char* KeysName(Keys keys) {
+  switch (keys) {
+    case Keys::kInt: return "int";
+    case Keys::kStr16: return "str16";
+    case Keys::kBig: return "big";
+    default: return "bigalike";
+  }
+}
+
+// Bytes of the heap in use and the most in use since the last mark.
+std::atomic<int64_t> gHeapLive{0}, gHeapPeak{0};
+
+void MarkHeapPeak() { gHeapPeak = gHeapLive.load(); }
 
 constexpr uint32_t kRecordOverhead = 11;  // length, mark, two tags and two sizes
 
 struct Config {
-  bool strings;
+  Keys keys;
   bool spill;
   uint32_t n;
 };
 
 struct Phases {
   double add = 0, sort = 0, search = 0, browse = 0;
+  double sortHeap = 0;  // bytes
 };
 
 using Clock = std::chrono::steady_clock;
@@ -135,7 +193,7 @@ Store& TheStore() {
 // otherwise what went wrong.
 std::string RunOnce(const Config& c, Phases* t, double* inFileShare) {
   TvInstanceRecord* inst = TheStore().inst();
-  const uint32_t record = kRecordOverhead + (c.strings ? 17 : 4) + 4;
+  const uint32_t record = kRecordOverhead + KeySize(c.keys) + 4;
   if (c.spill) {
     // About an eighth of the records fit in the area; the rest spill.
     inst->zoneGrowthLimitZone =
@@ -152,30 +210,33 @@ std::string RunOnce(const Config& c, Phases* t, double* inFileShare) {
     ~Drop() { tvstd::ZoneDelete(inst, z); }
   } drop{inst, z};
 
-  uint8_t kbuf[32];
+  uint8_t kbuf[kBigKey];
   int32_t v;
   const Item value{tvstd::kTagLong, 4, reinterpret_cast<const uint8_t*>(&v)};
 
   auto start = Clock::now();
   for (uint32_t i = 0; i < c.n; ++i) {
     v = static_cast<int32_t>(i);
-    if (!tvstd::ZoneAdd(inst, z, KeyOf(c.strings, i, kbuf), value)) return "add failed";
+    if (!tvstd::ZoneAdd(inst, z, KeyOf(c.keys, i, kbuf), value)) return "add failed";
   }
   t->add = Since(start);
   if (z->Count() != c.n) return "wrong count after the add";
   *inFileShare = static_cast<double>(z->countInFile) / c.n;
   if (c.spill != (z->countInFile > c.n / 2)) return "records not where the limits put them";
 
+  const int64_t before = gHeapLive;
+  MarkHeapPeak();
   start = Clock::now();
   if (tvstd::ZoneSort(inst, z, 1, false) != 1) return "sort failed";
   t->sort = Since(start);
+  t->sortHeap = static_cast<double>(gHeapPeak - before);
 
   const uint32_t searches = std::max<uint32_t>(c.n / 16, 1);
   start = Clock::now();
   for (uint32_t s = 0; s < searches; ++s) {
     const auto i = static_cast<uint32_t>(Mix(s ^ 0x5eedull) % c.n);
     Item found;
-    if (!tvstd::ZoneSearchKey(inst, z, KeyOf(c.strings, i, kbuf), &found)) return "key not found";
+    if (!tvstd::ZoneSearchKey(inst, z, KeyOf(c.keys, i, kbuf), &found)) return "key not found";
     int32_t got;
     std::memcpy(&got, found.data, 4);
     if (found.tag != tvstd::kTagLong || got != static_cast<int32_t>(i)) return "wrong value found";
@@ -183,7 +244,7 @@ std::string RunOnce(const Config& c, Phases* t, double* inFileShare) {
   t->search = Since(start);
 
   start = Clock::now();
-  uint8_t prev[32];
+  uint8_t prev[kBigKey];
   Item prevKey{};
   uint32_t seen = 0;
   uint64_t sum = 0;
@@ -210,7 +271,7 @@ void ZoneBench(benchmark::State& state, Config c) {
   }
   const double inf = std::numeric_limits<double>::infinity();
   Phases best{inf, inf, inf, inf};
-  double share = 0;
+  double share = 0, sortHeap = 0;
   for (auto _ : state) {
     Phases t;
     const std::string error = RunOnce(c, &t, &share);
@@ -222,6 +283,7 @@ void ZoneBench(benchmark::State& state, Config c) {
     best.sort = std::min(best.sort, t.sort);
     best.search = std::min(best.search, t.search);
     best.browse = std::min(best.browse, t.browse);
+    sortHeap = std::max(sortHeap, t.sortHeap);
     state.SetIterationTime(t.add + t.sort + t.search + t.browse);
   }
   const double n = c.n;
@@ -230,11 +292,17 @@ void ZoneBench(benchmark::State& state, Config c) {
   state.counters["search/s"] = std::max(n / 16, 1.0) / best.search;
   state.counters["browse/s"] = n / best.browse;
   state.counters["in_file_%"] = 100 * share;
+  if (IsBig(c.keys)) {
+    state.counters["sort_heap_MB"] = sortHeap / 1e6;
+    rusage ru{};
+    ::getrusage(RUSAGE_SELF, &ru);
+    state.counters["maxrss_MB"] = static_cast<double>(ru.ru_maxrss) / 1e3;  // kilobytes
+  }
 }
 
 std::string RowName(const Config& c) {
-  return std::string("MemZone/") + (c.strings ? "str16" : "int") + "/" +
-         (c.spill ? "spill" : "memory") + "/" + std::to_string(c.n);
+  return std::string("MemZone/") + KeysName(c.keys) + "/" + (c.spill ? "spill" : "memory") + "/" +
+         std::to_string(c.n);
 }
 
 // Prints the usual table, then for each kind of key and storage the growth of
@@ -260,17 +328,17 @@ class GrowthReporter : public benchmark::ConsoleReporter {
 
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const uint32_t n = Elements(), quarter = n / 4;
-    const double logGrowth =
-        4 * std::log(static_cast<double>(n)) / std::log(static_cast<double>(quarter));
+    const uint32_t n = Elements();
     std::printf(
-        "\ncost growth from %u to %u elements (expected: sort and search %.2f, add and "
-        "browse 4.00)\n",
-        quarter, n, logGrowth);
+        "\ncost growth from n/4 to n elements (expected: sort and search "
+        "4 × log(n)/log(n/4), add and browse 4.00)\n");
     for (const auto& [kind, sizes] : rows_) {
-      const auto big = sizes.find(n), small = sizes.find(quarter);
-      if (big == sizes.end() || small == sizes.end()) continue;
-      std::printf("%-14s", kind.c_str());
+      if (sizes.empty()) continue;
+      const uint32_t most = sizes.rbegin()->first;
+      const auto big = sizes.find(most), small = sizes.find(most / 4);
+      if (small == sizes.end()) continue;
+      std::printf("%-14s n %7u, expected %.2f", kind.c_str(), most,
+                  4 * std::log(static_cast<double>(most)) / std::log(most / 4.0));
       for (const char* name : kPhases) {
         // Elements (or searches) per run grow by 4; the cost by 4 × speed ratio.
         const double fast = small->second.at(name), slow = big->second.at(name);
@@ -299,7 +367,7 @@ class GrowthReporter : public benchmark::ConsoleReporter {
   using Row = std::map<std::string, double>;
 
   static std::string Kind(const Config& c) {
-    return std::string(c.strings ? "str16" : "int") + "/" + (c.spill ? "spill" : "memory");
+    return std::string(KeysName(c.keys)) + "/" + (c.spill ? "spill" : "memory");
   }
 
   std::map<std::string, Config> configs_;
@@ -309,13 +377,54 @@ class GrowthReporter : public benchmark::ConsoleReporter {
 
 }  // namespace
 
+// Allocation functions that keep the heap figures. Each block carries its size
+// in a header of the largest alignment.
+void* operator new(std::size_t size) {
+  constexpr std::size_t kHead = alignof(std::max_align_t);
+  auto* p = static_cast<unsigned char*>(std::malloc(size + kHead));
+  if (!p) throw std::bad_alloc();
+  std::memcpy(p, &size, sizeof size);
+  const int64_t live = gHeapLive += static_cast<int64_t>(size);
+  int64_t peak = gHeapPeak;
+  while (live > peak && !gHeapPeak.compare_exchange_weak(peak, live)) {
+  }
+  return p + kHead;
+}
+void operator delete(void* p) noexcept {
+  if (!p) return;
+  constexpr std::size_t kHead = alignof(std::max_align_t);
+  auto* head = static_cast<unsigned char*>(p) - kHead;
+  std::size_t size;
+  std::memcpy(&size, head, sizeof size);
+  gHeapLive -= static_cast<int64_t>(size);
+  std::free(head);
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& nt) noexcept {
+  return operator new(size, nt);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete(p); }
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   std::map<std::string, Config> configs;
   for (bool spill : {false, true})
-    for (bool strings : {false, true})
-      for (uint32_t n : {Elements() / 4, Elements()}) {
-        const Config c{strings, spill, n};
+    for (Keys keys : {Keys::kInt, Keys::kStr16, Keys::kBig, Keys::kBigAlike}) {
+      if (IsBig(keys) && !spill) continue;
+      const uint32_t most = IsBig(keys) ? BigElements() : Elements();
+      for (uint32_t n : {most / 4, most}) {
+        const Config c{keys, spill, n};
         const std::string name = RowName(c);
         configs[name] = c;
         benchmark::RegisterBenchmark(name.c_str(), ZoneBench, c)
@@ -323,6 +432,7 @@ int main(int argc, char** argv) {
             ->UseManualTime()
             ->Iterations(Runs());
       }
+    }
   GrowthReporter reporter(configs);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();

@@ -280,11 +280,19 @@ void FreeZone(Zone* z) {
   delete z;
 }
 
-// One element's key for the sort.
+// One element as the sort sees it: its key's tag and size and, instead of
+// the key's bytes, the number the key stands for (numbers, and texts under the
+// numeric option) or eight of its bytes (texts), from the first one in which
+// some texts of the zone differ. Sixteen bytes whatever the key's size, so
+// that sorting costs a few times the index however large the records are.
 struct SortEntry {
   uint32_t offset;
-  Item key;
+  uint16_t size;
+  uint8_t tag;
+  uint8_t bytes[8];
 };
+
+double NumberOf(const SortEntry& e) { return Load<double>(e.bytes); }
 
 void Reverse(std::vector<uint32_t>& v) { std::reverse(v.begin(), v.end()); }
 
@@ -304,8 +312,9 @@ void WriteOffsets(Zone* z, const std::vector<uint32_t>& v) {
 
 // The quicksort over index positions: an explicit stack of pending ranges,
 // median-of-position pivot, insertion sort for ranges of at most 7.
-void QuickSort(std::vector<SortEntry>& e, bool numeric) {
-  auto cmp = [&](size_t a, size_t b) { return CompareItems(e[a].key, e[b].key, numeric); };
+template <typename Compare>
+void QuickSort(std::vector<SortEntry>& e, Compare compare) {
+  auto cmp = [&](size_t a, size_t b) { return compare(e[a], e[b]); };
   struct Range {
     size_t lo, hi;
   };
@@ -344,55 +353,251 @@ void QuickSort(std::vector<SortEntry>& e, bool numeric) {
   }
 }
 
-// Keys of the records in the spill file, read once in one pass so that the
-// sort never goes back to the file for a comparison.
-class SpillKeyCache {
+constexpr uint32_t kDefaultSortBudget = 1u << 20;
+uint32_t gSortBudget = kDefaultSortBudget;
+size_t gSortHeld = 0;
+
+bool IsText(uint8_t tag) { return tag == kTagBytes || tag == kTagText; }
+
+// Walks the spill file's records in file order, a budget's worth of bytes per
+// read, and hands use the index (in wanted) and key of each record whose file
+// offset is in wanted (ascending). False when a record is not well formed or
+// a wanted offset is not where a record starts. With all set, the walk goes
+// to the end of the file, past the last record wanted.
+template <typename Use>
+bool WalkSpill(Zone* z, const std::vector<uint32_t>& wanted, bool all, std::vector<uint8_t>& buf,
+               Use use) {
+  const uint32_t chunk = std::max(gSortBudget, uint32_t{1});
+  size_t next = 0;
+  uint32_t at = 0;
+  buf.reserve(std::min(std::max(chunk, kRecordMax), z->usedInFile));
+  while (at < z->usedInFile && (all || next < wanted.size())) {
+    uint32_t l;
+    if (z->usedInFile - at < 4 || !SpillRead(z->spill, at, &l, 4)) return false;
+    if (!PlausibleLength(l) || l + 4 > z->usedInFile - at) return false;
+    const uint32_t want = std::min(std::max(l + 4, chunk), z->usedInFile - at);
+    buf.resize(want);
+    gSortHeld = std::max(gSortHeld, buf.capacity());
+    if (!SpillRead(z->spill, at, buf.data(), want)) return false;
+    uint32_t pos = 0;
+    while (pos + 4 <= want) {
+      const uint32_t rl = Load<uint32_t>(buf.data() + pos);
+      if (!PlausibleLength(rl)) return false;
+      const uint32_t rt = rl + 4;
+      if (rt > want - pos) break;
+      Item key;
+      if (!ParseRecord(buf.data() + pos, rt, &key, nullptr)) return false;
+      if (next < wanted.size() && wanted[next] < at + pos) return false;
+      while (next < wanted.size() && wanted[next] == at + pos) use(next++, key);
+      pos += rt;
+    }
+    at += pos;
+  }
+  return next == wanted.size();
+}
+
+// The sort's view of the keys. Comparisons answer exactly as CompareItems on
+// the whole keys: numbers are compared as the numbers they stand for, texts by
+// their bytes from the first one in which two of the zone's texts may differ,
+// and only two texts alike in those eight bytes need the whole keys: those in
+// the area are read in place, spilled ones through a cache of bounded size.
+class SortKeys {
  public:
-  bool Fill(Zone* z) {
-    constexpr uint32_t kChunk = 1u << 20;
-    std::vector<uint8_t> buf;
-    uint32_t at = 0;
-    while (at < z->usedInFile) {
-      uint32_t l;
-      if (z->usedInFile - at < 4 || !SpillRead(z->spill, at, &l, 4)) return false;
-      if (!PlausibleLength(l) || l + 4 > z->usedInFile - at) return false;
-      uint32_t total = l + 4;
-      // Read ahead a chunk of whole records at once.
-      uint32_t want = std::min(std::max(total, kChunk), z->usedInFile - at);
-      buf.resize(want);
-      if (!SpillRead(z->spill, at, buf.data(), want)) return false;
-      uint32_t pos = 0;
-      while (pos + 4 <= want) {
-        uint32_t rl = Load<uint32_t>(buf.data() + pos);
-        if (!PlausibleLength(rl)) return false;
-        uint32_t rt = rl + 4;
-        if (rt > want - pos) break;
-        Item key;
-        if (!ParseRecord(buf.data() + pos, rt, &key, nullptr)) return false;
-        offsets_.push_back(at + pos);
-        tags_.push_back(key.tag);
-        starts_.push_back(static_cast<uint32_t>(bytes_.size()));
-        sizes_.push_back(key.size);
-        bytes_.insert(bytes_.end(), key.data, key.data + key.size);
-        pos += rt;
+  SortKeys(Zone* z, bool numeric) : z_(z), numeric_(numeric) {}
+
+  bool Load(std::vector<SortEntry>& e) {
+    std::vector<uint32_t> spilled;   // entries of spilled records (then in file order)
+    std::vector<uint8_t> noScratch;  // area records are read in place
+    for (uint32_t i = 0; i < e.size(); ++i) {
+      if (InFile(z_, e[i].offset)) {
+        spilled.push_back(i);
+        continue;
       }
-      at += pos;
+      const uint8_t* rec;
+      uint32_t total;
+      Item key;
+      if (!LoadRecord(z_, e[i].offset, noScratch, &rec, &total) ||
+          !ParseRecord(rec, total, &key, nullptr))
+        return false;
+      Describe(e[i], key);
+    }
+    // The file is read whenever there is one, so that a sort never succeeds
+    // over a damaged file.
+    if (z_->spill == kNoSpill || !z_->usedInFile) return spilled.empty();
+    std::sort(spilled.begin(), spilled.end(),
+              [&](uint32_t a, uint32_t b) { return e[a].offset < e[b].offset; });
+    std::vector<uint32_t> at(spilled.size());
+    for (size_t k = 0; k < spilled.size(); ++k) at[k] = e[spilled[k]].offset - z_->areaSize;
+    std::vector<uint8_t> buf;
+    if (!WalkSpill(z_, at, true, buf, [&](size_t k, const Item& key) {
+          Describe(e[spilled[k]], key);
+          if (!IsText(key.tag)) return;
+          largestSpilled_ = std::max(largestSpilled_, uint32_t{key.size});
+          ++spilledTexts_;
+        }))
+      return false;
+    final_ = true;
+    if (common_ > 0 && !numeric_) {
+      // Keep of each text the bytes after those all texts share.
+      for (SortEntry& entry : e)
+        if (!InFile(z_, entry.offset) && IsText(entry.tag)) Window(entry, AreaKey(entry));
+      std::vector<uint32_t> texts, textAt;
+      for (size_t k = 0; k < spilled.size(); ++k)
+        if (IsText(e[spilled[k]].tag)) {
+          texts.push_back(spilled[k]);
+          textAt.push_back(at[k]);
+        }
+      std::vector<uint32_t>().swap(spilled);
+      std::vector<uint32_t>().swap(at);
+      if (!WalkSpill(z_, textAt, false, buf,
+                     [&](size_t k, const Item& key) { Window(e[texts[k]], key); }))
+        return false;
     }
     return true;
   }
-  // The key of the record at this file offset.
-  bool Key(uint32_t fileOffset, Item* key) const {
-    auto it = std::lower_bound(offsets_.begin(), offsets_.end(), fileOffset);
-    if (it == offsets_.end() || *it != fileOffset) return false;
-    size_t i = static_cast<size_t>(it - offsets_.begin());
-    *key = Item{tags_[i], sizes_[i], bytes_.data() + starts_[i]};
-    return true;
+
+  // Before the first comparison: the cache's slots, each able to hold the
+  // largest spilled text, within the budget.
+  void StartComparing() {
+    if (numeric_ || !spilledTexts_) return;
+    slots_ =
+        std::max<size_t>(2, std::min<size_t>(gSortBudget / (largestSpilled_ + 4), spilledTexts_));
+  }
+
+  int Compare(const SortEntry& a, const SortEntry& b) {
+    double va;
+    if (a.tag == kTagBytes) {
+      if (a.size == 1) return b.size != 1 ? -1 : 0;  // the empty string first
+      if (!numeric_) {
+        if (!IsText(b.tag)) return 1;  // texts after numbers
+        return CompareTexts(a, b);
+      }
+      va = NumberOf(a);
+    } else {
+      va = IsNumberTag(a.tag) ? NumberOf(a) : 0;
+    }
+    double vb;
+    if (b.tag == kTagBytes) {
+      if (b.size == 1) return 1;
+      if (!numeric_) return -1;  // numbers before texts
+      vb = NumberOf(b);
+    } else if (IsNumberTag(b.tag)) {
+      vb = NumberOf(b);
+    } else {
+      return 0;
+    }
+    return Sign(va, vb);
+  }
+
+  // A spilled key could not be read during the comparisons.
+  bool Failed() const { return failed_; }
+
+  size_t Held() const {
+    return cache_.capacity() + slotAt_.capacity() * sizeof(uint32_t) + spare_.capacity();
   }
 
  private:
-  std::vector<uint32_t> offsets_, starts_;
-  std::vector<uint16_t> sizes_;
-  std::vector<uint8_t> tags_, bytes_;
+  void Describe(SortEntry& e, const Item& key) {
+    e.tag = key.tag;
+    e.size = key.size;
+    std::memset(e.bytes, 0, sizeof e.bytes);
+    if (IsNumberTag(key.tag) || (numeric_ && key.tag == kTagBytes)) {
+      const double v = key.tag == kTagBytes ? LeadingNumber(key) : ItemNumber(key);
+      std::memcpy(e.bytes, &v, sizeof v);
+    } else if (!numeric_ && IsText(key.tag)) {
+      Share(key);
+      Window(e, key);
+    }
+  }
+
+  // Narrows the bytes every text begins with to those this one has too.
+  void Share(const Item& key) {
+    if (!anyText_) {
+      anyText_ = true;
+      shared_.assign(key.data, key.data + key.size);
+      common_ = key.size;
+      return;
+    }
+    uint32_t n = std::min<uint32_t>(common_, key.size), i = 0;
+    while (i < n && shared_[i] == key.data[i]) ++i;
+    common_ = i;
+  }
+
+  // The eight bytes after the shared ones, as far as the key has them (the
+  // shared bytes are those known so far: the pass over the area and the file
+  // keeps the first eight, and a second pass moves past the final ones).
+  void Window(SortEntry& e, const Item& key) const {
+    const uint32_t from = windowFrom();
+    std::memset(e.bytes, 0, sizeof e.bytes);
+    if (key.size > from)
+      std::memcpy(e.bytes, key.data + from, std::min<uint32_t>(8, key.size - from));
+  }
+  uint32_t windowFrom() const { return final_ ? common_ : 0; }
+
+  int CompareTexts(const SortEntry& a, const SortEntry& b) {
+    const uint32_t from = windowFrom();
+    const uint32_t rest = std::min(a.size, b.size) - from;
+    const int c = std::memcmp(a.bytes, b.bytes, std::min<uint32_t>(rest, 8));
+    if (c) return c < 0 ? -1 : 1;
+    if (rest > 8) {
+      Item ka, kb;
+      if (!WholeKey(a, nullptr, &ka) || !WholeKey(b, &ka, &kb)) {
+        failed_ = true;
+        return 0;
+      }
+      return CompareItems(ka, kb, false);
+    }
+    return a.size < b.size ? -1 : (a.size > b.size ? 1 : 0);
+  }
+
+  Item AreaKey(const SortEntry& e) const { return Item{e.tag, e.size, z_->area + e.offset + 8}; }
+
+  // The whole key of e; other, when given, is a key that must stay where it
+  // is (the other side of the comparison).
+  bool WholeKey(const SortEntry& e, const Item* other, Item* key) {
+    if (!InFile(z_, e.offset)) {
+      *key = AreaKey(e);
+      return true;
+    }
+    if (!slots_) return false;
+    if (cache_.empty()) {
+      // Made on the first need: most sorts never compare two texts whole.
+      cache_.resize(slots_ * largestSpilled_);
+      slotAt_.assign(slots_, UINT32_MAX);
+      spare_.resize(largestSpilled_);
+    }
+    const uint32_t at = e.offset - z_->areaSize;
+    const auto slot = static_cast<size_t>((uint64_t{at} * 0x9E3779B97F4A7C15ull) >> 40) % slots_;
+    uint8_t* bytes = cache_.data() + slot * largestSpilled_;
+    if (slotAt_[slot] != at) {
+      if (other && other->data == bytes) {
+        bytes = spare_.data();  // the other side's slot
+      } else {
+        slotAt_[slot] = UINT32_MAX;
+      }
+      if (!SpillRead(z_->spill, at + 8, bytes, e.size)) return false;
+      if (bytes != spare_.data()) slotAt_[slot] = at;
+    }
+    *key = Item{e.tag, e.size, bytes};
+    return true;
+  }
+
+  Zone* z_;
+  bool numeric_;
+  bool anyText_ = false;
+  bool final_ = false;
+  bool failed_ = false;
+  std::vector<uint8_t> shared_;
+  uint32_t common_ = 0;
+  uint32_t largestSpilled_ = 0;
+  uint32_t spilledTexts_ = 0;
+  // The cache: slots of the largest spilled text's size, the file offset of
+  // the key each one holds, and room for a key whose slot holds the other
+  // side of the comparison.
+  size_t slots_ = 0;
+  std::vector<uint8_t> cache_;
+  std::vector<uint32_t> slotAt_;
+  std::vector<uint8_t> spare_;
 };
 
 }  // namespace
@@ -796,29 +1001,24 @@ int ZoneSort(TvInstanceRecord*, Zone* z, int32_t order, bool numeric) {
       Reverse(v);
       WriteOffsets(z, v);
     } else {
-      std::vector<uint32_t> offsets = AllOffsets(z);
-      SpillKeyCache cache;
-      if (z->usedInFile && z->spill != kNoSpill && !cache.Fill(z)) return 0;
-      std::vector<uint8_t> noScratch;  // area records are read in place
+      gSortHeld = 0;
       std::vector<SortEntry> entries;
-      entries.reserve(offsets.size());
-      for (uint32_t off : offsets) {
-        SortEntry e{off, {}};
-        if (InFile(z, off)) {
-          if (!cache.Key(off - z->areaSize, &e.key)) return 0;
-        } else {
-          const uint8_t* rec;
-          uint32_t total;
-          if (!LoadRecord(z, off, noScratch, &rec, &total) ||
-              !ParseRecord(rec, total, &e.key, nullptr))
-            return 0;
-        }
-        entries.push_back(e);
-      }
-      QuickSort(entries, numeric);
-      for (size_t i = 0; i < entries.size(); ++i) offsets[i] = entries[i].offset;
-      if (!ascending) Reverse(offsets);
-      WriteOffsets(z, offsets);
+      entries.reserve(z->Count());
+      for (IndexBlock* b = z->index; b; b = b->next)
+        for (uint16_t k = 0; k < b->count; ++k)
+          entries.push_back(SortEntry{b->offsets[k], 0, 0, {}});
+      SortKeys keys(z, numeric);
+      if (!keys.Load(entries)) return 0;
+      keys.StartComparing();
+      QuickSort(entries,
+                [&](const SortEntry& a, const SortEntry& b) { return keys.Compare(a, b); });
+      gSortHeld = std::max(gSortHeld, keys.Held());
+      if (keys.Failed()) return 0;
+      size_t i = 0;
+      const size_t n = entries.size();
+      for (IndexBlock* b = z->index; b; b = b->next)
+        for (uint16_t k = 0; k < b->count; ++k, ++i)
+          b->offsets[k] = entries[ascending ? i : n - 1 - i].offset;
     }
   } catch (const std::bad_alloc&) {
     return 0;
@@ -831,5 +1031,9 @@ int ZoneSort(TvInstanceRecord*, Zone* z, int32_t order, bool numeric) {
   z->sortOrder = order;
   return 1;
 }
+
+void SetZoneSortBudget(uint32_t bytes) { gSortBudget = bytes ? bytes : kDefaultSortBudget; }
+
+size_t ZoneSortHeldBytes() { return gSortHeld; }
 
 }  // namespace tvstd

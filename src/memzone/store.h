@@ -4,6 +4,7 @@
 // record. The zone chain and the counters live in the instance record.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -117,6 +118,12 @@ bool ZonePosition(Zone* zone, int32_t p);
 
 // 1 sorted (or reversed), 0 already in that order or out of memory.
 int ZoneSort(TvInstanceRecord* inst, Zone* zone, int32_t order, bool numeric);
+
+// The bytes of spilled records a sort holds at once, beyond its sixteen bytes
+// for each element (and eight more while it reads the keys): at most this budget (0 sets the
+// default of 1 MB), and never less than two keys. ZoneSortHeldBytes is what the last sort held.
+void SetZoneSortBudget(uint32_t bytes);
+size_t ZoneSortHeldBytes();
 
 // Key order: −1, 0 or 1.
 int CompareItems(const Item& a, const Item& b, bool numeric);
