@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -170,8 +171,16 @@ std::string FileNamePart(const std::string& path) {
   return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
+// Free bytes of the file system that holds (or will hold) path, which need
+// not be its drive's root's: -1 when it cannot be measured.
+int64_t FreeBytesFor(const char* path) {
+  uint64_t bytes = 0;
+  if (!PathFreeBytes(path, &bytes)) return -1;
+  return static_cast<int64_t>(std::min<uint64_t>(bytes, INT64_MAX));
+}
+
 int16_t WriteFailure(const char* destination) {
-  return DiskFreeCapped(destination, nullptr) >= 5 ? kCompactBadSource : kCompactDiskFull;
+  return FreeBytesFor(destination) >= 5 ? kCompactBadSource : kCompactDiskFull;
 }
 
 // The older format, read from the start of the file.
@@ -188,7 +197,7 @@ int16_t DecodeOld(const char* source, const std::string& destination, const OldH
   auto restore = [&]() {
     if (inPlace) FileRename(input.c_str(), source);
   };
-  int64_t free = DiskFreeCapped(output.c_str(), nullptr);
+  const int64_t free = FreeBytesFor(output.c_str());
   if (free - 2048 < static_cast<int64_t>(header.storedSize)) {
     restore();
     return kCompactBadSource;
