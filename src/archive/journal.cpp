@@ -246,7 +246,10 @@ bool ArchiveChange::Begin(uint64_t from) {
     }
     h.dataSum = sum.Value();
     const auto full = EncodeHeader(h, true);
-    return FileSeek(j, 0, 0) && FileWrite(j, full.data(), kHeaderSize) && FileFlush(j);
+    // The journal's name is made durable with its bytes: a power cut after
+    // the archive starts changing must find it.
+    return FileSeek(j, 0, 0) && FileWrite(j, full.data(), kHeaderSize) && FileFlush(j) &&
+           SyncFolderOf(path.c_str());
   }();
   FileClose(j);
   if (!written) {

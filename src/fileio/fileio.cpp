@@ -652,6 +652,15 @@ int32_t DiskFreeCapped(const char* path, const char* password) {
   return value > 2147483647.0 ? 2147483647 : static_cast<int32_t>(value);
 }
 
+bool SyncFolderOf(const char* path) {
+  if (!path) return false;
+  char full[kMaxPath + 1];
+  if (!FullPathName(path, full, sizeof full)) return false;
+  const std::string folder = SplitPath(full, kPartDrive | kPartDirectory);
+  CriticalErrorScope quiet;
+  return Done(fsos::SyncDir(folder.c_str()));
+}
+
 bool PathFreeBytes(const char* path, uint64_t* bytes) {
   if (!path || !bytes) return false;
   char full[kMaxPath + 1];

@@ -227,6 +227,11 @@ int32_t DiskFreeCapped(const char* path, const char* password);
 // queried (no medium in the drive).
 bool PathFreeBytes(const char* path, uint64_t* bytes);
 
+// Makes durable the names just created in or removed from the folder that
+// holds path (a file's creation survives a power cut only once its folder is
+// synced too).
+bool SyncFolderOf(const char* path);
+
 // Absolute Windows form of path ("C:\dir\file"); false when it cannot be made.
 bool FullPathName(const char* path, char* out, size_t outSize);
 // The system path a Windows path stands for (the path itself on win32);

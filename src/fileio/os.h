@@ -95,6 +95,9 @@ struct OsCalls {
   // Bytes the caller may still write on the file system holding directory
   // (any existing directory, not only a root).
   uint32_t (*freeSpace)(const char* directory, uint64_t* bytes);
+  // Makes the names created in or removed from directory durable: what a
+  // flush of a file does for its bytes.
+  uint32_t (*syncDir)(const char* directory);
   // Connects the share to "X:" with the password, and removes it (forcibly).
   uint32_t (*connectShare)(const char* drive, const char* share, const char* password);
   void (*disconnectShare)(const char* drive);
@@ -193,6 +196,7 @@ inline uint32_t VolumeLabel(const char* root, std::string* label) {
 inline uint32_t DiskFree(const char* root, uint32_t figures[4]) {
   return Os().diskFree(root, figures);
 }
+inline uint32_t SyncDir(const char* directory) { return Os().syncDir(directory); }
 inline uint32_t FreeSpace(const char* directory, uint64_t* bytes) {
   return Os().freeSpace(directory, bytes);
 }

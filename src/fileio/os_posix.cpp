@@ -528,6 +528,20 @@ uint32_t DiskFree(const char* root, uint32_t figures[4]) {
   return kErrNone;
 }
 
+uint32_t SyncDir(const char* directory) {
+  std::string native;
+  if (uint32_t code = Resolve(directory, &native)) return code;
+  const int fd = open(native.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FromErrno(errno, native);
+  const int rc = fsync(fd);
+  const int error = errno;
+  close(fd);
+  // Some file systems cannot sync a directory; their names are as durable as
+  // they will get.
+  if (rc != 0 && error != EINVAL && error != ENOTSUP) return FromErrno(error, native);
+  return kErrNone;
+}
+
 uint32_t FreeSpace(const char* directory, uint64_t* bytes) {
   std::string native;
   if (uint32_t code = Resolve(directory, &native)) return code;
@@ -683,6 +697,7 @@ constexpr OsCalls kCalls = {
     .volumeLabel = VolumeLabel,
     .diskFree = DiskFree,
     .freeSpace = FreeSpace,
+    .syncDir = SyncDir,
     .connectShare = ConnectShare,
     .disconnectShare = DisconnectShare,
     .logicalDrives = LogicalDrives,

@@ -295,6 +295,10 @@ uint32_t DiskFree(const char* root, uint32_t figures[4]) {
   return kErrNone;
 }
 
+// NTFS and FAT commit a name change with the change itself: there is nothing
+// more to make durable.
+uint32_t SyncDir(const char*) { return kErrNone; }
+
 uint32_t FreeSpace(const char* directory, uint64_t* bytes) {
   ULARGE_INTEGER available{};
   if (!GetDiskFreeSpaceExA(directory, &available, nullptr, nullptr)) return LastCode();
@@ -441,6 +445,7 @@ constexpr OsCalls kCalls = {
     .volumeLabel = VolumeLabel,
     .diskFree = DiskFree,
     .freeSpace = FreeSpace,
+    .syncDir = SyncDir,
     .connectShare = ConnectShare,
     .disconnectShare = DisconnectShare,
     .logicalDrives = LogicalDrives,
