@@ -75,13 +75,17 @@ timespec FromFileTime(uint64_t ft) {
 
 bool ReadOnlyMode(mode_t mode) { return (mode & S_IWUSR) == 0; }
 
-uint32_t AttributesOf(const struct stat& st) {
+// The type and permission bits, with the hidden and system bits of the path's
+// DOS attribute record.
+uint32_t AttributesOf(const struct stat& st, const std::string& native) {
   uint32_t a = 0;
   if (S_ISDIR(st.st_mode))
     a |= kAttrDirectory;
   else if (S_ISREG(st.st_mode))
     a |= kAttrArchive;
   if (ReadOnlyMode(st.st_mode)) a |= kAttrReadOnly;
+  bool present = false;
+  a |= StoredDosAttributes(native, &present) & kKeptDosAttributes;
   return a ? a : kAttrNormal;
 }
 
@@ -137,7 +141,7 @@ uint32_t NextEntry(Search* s, FindData* out) {
     std::string native = JoinNative(s->directory, e->d_name);
     struct stat st;
     if (stat(native.c_str(), &st) != 0 && lstat(native.c_str(), &st) != 0) continue;
-    out->attributes = AttributesOf(st);
+    out->attributes = AttributesOf(st, native);
     out->lastWriteTime = ToFileTime(st.st_mtim);
     out->size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
     out->name = name;
@@ -380,7 +384,7 @@ uint32_t GetAttributes(const char* path, uint32_t* attributes) {
   if (uint32_t code = Resolve(path, &native)) return code;
   struct stat st;
   if (stat(native.c_str(), &st) != 0) return FromErrno(errno, native);
-  *attributes = AttributesOf(st);
+  *attributes = AttributesOf(st, native);
   return kErrNone;
 }
 
@@ -389,12 +393,33 @@ uint32_t SetAttributes(const char* path, uint32_t attributes) {
   if (uint32_t code = Resolve(path, &native)) return code;
   struct stat st;
   if (stat(native.c_str(), &st) != 0) return FromErrno(errno, native);
-  mode_t mode = st.st_mode & 07777;
+  mode_t now = st.st_mode & 07777;
+  mode_t mode = now;
   if (attributes & kAttrReadOnly)
     mode &= static_cast<mode_t>(~(S_IWUSR | S_IWGRP | S_IWOTH));
   else
     mode |= S_IWUSR;
-  if (mode == (st.st_mode & 07777)) return kErrNone;
+  // Hidden and system go to the DOS attribute record, before the mode may
+  // take the owner's write permission away (a read-only file takes no
+  // extended attribute from its owner, so it is made writable for the
+  // record); a file system without extended attributes cannot keep them.
+  const uint32_t kept = attributes & kKeptDosAttributes;
+  bool present = false;
+  StoredDosAttributes(native, &present);
+  if (kept || present) {
+    if (ReadOnlyMode(now)) {
+      if (chmod(native.c_str(), now | S_IWUSR) != 0) return FromErrno(errno, native);
+      now |= S_IWUSR;
+    }
+    const uint32_t record =
+        (attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive)) |
+        (S_ISDIR(st.st_mode) ? uint32_t{kAttrDirectory} : 0u);
+    if (uint32_t code = StoreDosAttributes(native, record, kept != 0)) {
+      if (now != (st.st_mode & 07777)) chmod(native.c_str(), st.st_mode & 07777);
+      return code;
+    }
+  }
+  if (mode == now) return kErrNone;
   return chmod(native.c_str(), mode) == 0 ? kErrNone : FromErrno(errno, native);
 }
 
@@ -435,7 +460,7 @@ uint32_t Status(const char* path, PathStatus* out) {
     out->creationTime = ToFileTime(st.st_ctim);
   }
   out->size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
-  out->attributes = AttributesOf(st);
+  out->attributes = AttributesOf(st, native);
   return kErrNone;
 }
 
