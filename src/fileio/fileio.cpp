@@ -343,7 +343,7 @@ bool FileSetAttributes(const char* path, uint32_t attributes) {
 
 bool FileIsRegular(const char* path) {
   uint32_t a = 0;
-  return FileGetAttributes(path, &a) && !(a & (kAttrDirectory | kAttrVolume));
+  return FileGetAttributes(path, &a) && !(a & (kAttrDirectory | kAttrVolume | kAttrDevice));
 }
 
 int32_t FileRegularSize(const char* path) {
@@ -351,7 +351,7 @@ int32_t FileRegularSize(const char* path) {
   fsos::PathStatus st{};
   CriticalErrorScope quiet;
   if (!Done(fsos::Status(path, &st))) return -1;
-  if (st.attributes & (kAttrDirectory | kAttrVolume)) return -1;
+  if (st.attributes & (kAttrDirectory | kAttrVolume | kAttrDevice)) return -1;
   return static_cast<int32_t>(st.size);
 }
 

@@ -83,6 +83,8 @@ uint32_t AttributesOf(const struct stat& st, const std::string& native) {
     a |= kAttrDirectory;
   else if (S_ISREG(st.st_mode))
     a |= kAttrArchive;
+  else
+    a |= kAttrDevice;
   if (ReadOnlyMode(st.st_mode)) a |= kAttrReadOnly;
   bool present = false;
   a |= StoredDosAttributes(native, &present) & kKeptDosAttributes;
@@ -167,12 +169,16 @@ uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
   bool exists = stat(native.c_str(), &st) == 0;
   if (exists && createNew) return kErrFileExists;
   if (exists && S_ISDIR(st.st_mode)) return kErrAccessDenied;
+  // Opening an existing file is how every reader starts: a FIFO, a device or
+  // a socket would block it or never end, so only a regular file opens.
+  if (exists && mustExist && !S_ISREG(st.st_mode)) return kErrAccessDenied;
   if (!exists && mustExist) return FromErrno(ENOENT, native);
   // The read-only attribute forbids writing and truncating, whoever runs.
   if (exists && ReadOnlyMode(st.st_mode) && (!mustExist || (access & kFileWrite)))
     return kErrAccessDenied;
   if (!exists && !DirectoryWritable(native)) return kErrAccessDenied;
-  int flags = O_CLOEXEC | (mustExist ? 0 : O_CREAT) | (createNew ? O_EXCL : 0);
+  // Without blocking, in case a FIFO took the file's place since the check.
+  int flags = O_CLOEXEC | (mustExist ? O_NONBLOCK : O_CREAT) | (createNew ? O_EXCL : 0);
   const mode_t permissions = createNew ? 0600 : 0666;
   bool readable = true, writable = true;
   int fd = open(native.c_str(), O_RDWR | flags, permissions);
@@ -185,7 +191,8 @@ uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
     fd = open(native.c_str(), O_WRONLY | flags, permissions);
   }
   if (fd < 0) return FromErrno(errno, native);
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (mustExist && !S_ISREG(st.st_mode)) ||
+      (mustExist && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)) {
     close(fd);
     return kErrAccessDenied;
   }
