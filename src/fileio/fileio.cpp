@@ -365,7 +365,7 @@ bool FileSetAttributes(const char* path, uint32_t attributes) {
 
 bool FileIsRegular(const char* path) {
   uint32_t a = 0;
-  return FileGetAttributes(path, &a) && !(a & (kAttrDirectory | kAttrVolume));
+  return FileGetAttributes(path, &a) && !(a & (kAttrDirectory | kAttrVolume | kAttrDevice));
 }
 
 bool PathIsLink(const char* path) {
@@ -380,7 +380,7 @@ int32_t FileRegularSize(const char* path) {
   fsos::PathStatus st{};
   CriticalErrorScope quiet;
   if (!Done(fsos::Status(path, &st))) return -1;
-  if (st.attributes & (kAttrDirectory | kAttrVolume)) return -1;
+  if (st.attributes & (kAttrDirectory | kAttrVolume | kAttrDevice)) return -1;
   return static_cast<int32_t>(st.size);
 }
 

@@ -42,6 +42,7 @@ enum : uint32_t {
   kAttrVolume = 0x08,  // search only
   kAttrDirectory = 0x10,
   kAttrArchive = 0x20,
+  kAttrDevice = 0x40,  // neither a file nor a directory (a FIFO, a device)
   kAttrNormal = 0x80,  // the system's "no attribute"; never reported
 };
 

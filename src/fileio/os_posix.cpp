@@ -75,13 +75,19 @@ timespec FromFileTime(uint64_t ft) {
 
 bool ReadOnlyMode(mode_t mode) { return (mode & S_IWUSR) == 0; }
 
-uint32_t AttributesOf(const struct stat& st) {
+// The type and permission bits, with the hidden and system bits of the path's
+// DOS attribute record.
+uint32_t AttributesOf(const struct stat& st, const std::string& native) {
   uint32_t a = 0;
   if (S_ISDIR(st.st_mode))
     a |= kAttrDirectory;
   else if (S_ISREG(st.st_mode))
     a |= kAttrArchive;
+  else
+    a |= kAttrDevice;
   if (ReadOnlyMode(st.st_mode)) a |= kAttrReadOnly;
+  bool present = false;
+  a |= StoredDosAttributes(native, &present) & kKeptDosAttributes;
   return a ? a : kAttrNormal;
 }
 
@@ -137,7 +143,7 @@ uint32_t NextEntry(Search* s, FindData* out) {
     std::string native = JoinNative(s->directory, e->d_name);
     struct stat st;
     if (stat(native.c_str(), &st) != 0 && lstat(native.c_str(), &st) != 0) continue;
-    out->attributes = AttributesOf(st);
+    out->attributes = AttributesOf(st, native);
     out->lastWriteTime = ToFileTime(st.st_mtim);
     out->size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
     out->name = name;
@@ -165,13 +171,17 @@ uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
   bool exists = stat(native.c_str(), &st) == 0;
   if (exists && createNew) return kErrFileExists;
   if (exists && S_ISDIR(st.st_mode)) return kErrAccessDenied;
+  // Opening an existing file is how every reader starts: a FIFO, a device or
+  // a socket would block it or never end, so only a regular file opens.
+  if (exists && mustExist && !S_ISREG(st.st_mode)) return kErrAccessDenied;
   if (!exists && mustExist) return FromErrno(ENOENT, native);
   // The read-only attribute forbids writing and truncating, whoever runs.
   if (exists && ReadOnlyMode(st.st_mode) && (!mustExist || (access & kFileWrite)))
     return kErrAccessDenied;
   if (!exists && !DirectoryWritable(native)) return kErrAccessDenied;
-  int flags =
-      O_CLOEXEC | (mustExist ? 0 : O_CREAT) | (createNew ? O_EXCL : 0) | (noLink ? O_NOFOLLOW : 0);
+  // Without blocking, in case a FIFO took the file's place since the check.
+  int flags = O_CLOEXEC | (mustExist ? O_NONBLOCK : O_CREAT) | (createNew ? O_EXCL : 0) |
+              (noLink ? O_NOFOLLOW : 0);
   const mode_t permissions = createNew ? 0600 : 0666;
   bool readable = true, writable = true;
   int fd = open(native.c_str(), O_RDWR | flags, permissions);
@@ -185,7 +195,8 @@ uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
   }
   if (fd < 0 && noLink && errno == ELOOP) return kErrAccessDenied;  // a link put there meanwhile
   if (fd < 0) return FromErrno(errno, native);
-  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (mustExist && !S_ISREG(st.st_mode)) ||
+      (mustExist && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)) {
     close(fd);
     return kErrAccessDenied;
   }
@@ -384,7 +395,7 @@ uint32_t GetAttributes(const char* path, uint32_t* attributes) {
   if (uint32_t code = Resolve(path, &native)) return code;
   struct stat st;
   if (stat(native.c_str(), &st) != 0) return FromErrno(errno, native);
-  *attributes = AttributesOf(st);
+  *attributes = AttributesOf(st, native);
   return kErrNone;
 }
 
@@ -393,12 +404,33 @@ uint32_t SetAttributes(const char* path, uint32_t attributes) {
   if (uint32_t code = Resolve(path, &native)) return code;
   struct stat st;
   if (stat(native.c_str(), &st) != 0) return FromErrno(errno, native);
-  mode_t mode = st.st_mode & 07777;
+  mode_t now = st.st_mode & 07777;
+  mode_t mode = now;
   if (attributes & kAttrReadOnly)
     mode &= static_cast<mode_t>(~(S_IWUSR | S_IWGRP | S_IWOTH));
   else
     mode |= S_IWUSR;
-  if (mode == (st.st_mode & 07777)) return kErrNone;
+  // Hidden and system go to the DOS attribute record, before the mode may
+  // take the owner's write permission away (a read-only file takes no
+  // extended attribute from its owner, so it is made writable for the
+  // record); a file system without extended attributes cannot keep them.
+  const uint32_t kept = attributes & kKeptDosAttributes;
+  bool present = false;
+  StoredDosAttributes(native, &present);
+  if (kept || present) {
+    if (ReadOnlyMode(now)) {
+      if (chmod(native.c_str(), now | S_IWUSR) != 0) return FromErrno(errno, native);
+      now |= S_IWUSR;
+    }
+    const uint32_t record =
+        (attributes & (kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrArchive)) |
+        (S_ISDIR(st.st_mode) ? uint32_t{kAttrDirectory} : 0u);
+    if (uint32_t code = StoreDosAttributes(native, record, kept != 0)) {
+      if (now != (st.st_mode & 07777)) chmod(native.c_str(), st.st_mode & 07777);
+      return code;
+    }
+  }
+  if (mode == now) return kErrNone;
   return chmod(native.c_str(), mode) == 0 ? kErrNone : FromErrno(errno, native);
 }
 
@@ -439,7 +471,7 @@ uint32_t Status(const char* path, PathStatus* out) {
     out->creationTime = ToFileTime(st.st_ctim);
   }
   out->size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
-  out->attributes = AttributesOf(st);
+  out->attributes = AttributesOf(st, native);
   return kErrNone;
 }
 

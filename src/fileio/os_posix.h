@@ -1,8 +1,9 @@
 // What the POSIX primitives of the file layer share among their files: the
 // drive map that turns the layer's Windows paths into system paths
-// (drive_map_posix.cpp), and the emulation of Windows sharing modes and
-// byte-range locks over open files (sharing_posix.cpp). Only os_posix.cpp and
-// those two files include it.
+// (drive_map_posix.cpp), the emulation of Windows sharing modes and
+// byte-range locks over open files (sharing_posix.cpp), and the DOS attributes
+// kept in extended attributes (dos_attributes_posix.cpp). Only os_posix.cpp
+// and those files include it.
 #pragma once
 
 #include <sys/types.h>
@@ -81,6 +82,20 @@ bool Locked(const OpenFile& f, uint64_t offset, uint64_t count);
 inline bool MayBeLocked(const OpenFile& f) { return f.share != 0; }
 uint32_t LockRange(OpenFile* f, uint32_t offset, uint32_t length);
 uint32_t UnlockRange(OpenFile* f, uint32_t offset, uint32_t length);
+
+// ---------------------------------------------------------------------------
+// DOS attributes without a POSIX bit (dos_attributes_posix.cpp).
+
+// The DOS attribute bits the file system cannot hold.
+constexpr uint32_t kKeptDosAttributes = kAttrHidden | kAttrSystem;
+// The attributes of a user.DOSATTRIB record; false when it is not one.
+bool ParseDosAttributes(const uint8_t* data, size_t size, uint32_t* attributes);
+// The attributes the path's record holds (0 and *present false without one).
+uint32_t StoredDosAttributes(const std::string& native, bool* present);
+// Records the attributes when required (some kept bit is set) or when the
+// path has a record already; kErrNotSupported where the file system has no
+// extended attributes.
+uint32_t StoreDosAttributes(const std::string& native, uint32_t attributes, bool required);
 
 // errno as a Windows error code; native (when given) tells a missing file
 // from a missing directory.

@@ -116,6 +116,13 @@ uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
     *out = kNoOsHandle;
     return LastCode();
   }
+  // Opening an existing file is how every reader starts: a pipe or a
+  // character device (CON, NUL, COM1) would block it or never end.
+  if ((mode & kFileMustExist) && GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    *out = kNoOsHandle;
+    return ERROR_ACCESS_DENIED;
+  }
   *out = reinterpret_cast<OsHandle>(h);
   if (share == 0) {
     std::lock_guard<std::mutex> lock(gLockMutex);

@@ -1,6 +1,7 @@
 // The registry store on POSIX: one SQLite database (path from TVSTD_REGISTRY,
-// default $XDG_DATA_HOME/tvstd/registry.db), shared safely by several processes
-// through WAL mode and a busy timeout, every write in its own transaction.
+// default $XDG_DATA_HOME/tvstd/registry.db, its folders made owner-only when
+// missing), shared safely by several processes through WAL mode and a busy
+// timeout, every write in its own transaction.
 // A write that returned true survives the death of its process at any moment;
 // like the system registry's lazy flush, the last writes before an operating
 // system crash may be lost (WAL with normal synchronisation).
@@ -28,6 +29,8 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -385,19 +388,32 @@ int CompareNames(void*, int n1, const void* p1, int n2, const void* p2) {
   return n1 == n2 ? 0 : (n1 < n2 ? -1 : 1);
 }
 
-std::string DatabasePath() {
+// Creates each missing folder of an absolute path, readable by its owner only;
+// folders that exist keep their modes. An empty answer, or the reason the
+// chain could not be made.
+std::string MakeFolderChain(const std::string& folder) {
+  for (size_t cut = folder.find('/', 1);; cut = folder.find('/', cut + 1)) {
+    const std::string level = folder.substr(0, cut);
+    if (!level.empty() && ::mkdir(level.c_str(), 0700) != 0 && errno != EEXIST)
+      return "cannot create the folder " + level + ": " + std::strerror(errno);
+    if (cut == std::string::npos) return {};
+  }
+}
+
+// The default database lives under the user's data folder, which a new user or
+// a container may not have yet: the folders are made on the way.
+std::string DatabasePath(std::string* problem) {
   if (const char* p = std::getenv("TVSTD_REGISTRY"); p && *p) return p;
   std::string base;
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x == '/') {
     base = x;
-  } else if (const char* h = std::getenv("HOME"); h && *h) {
+  } else if (const char* h = std::getenv("HOME"); h && *h == '/') {
     base = std::string(h) + "/.local/share";
   } else {
     base = "/tmp";
   }
-  std::string dir = base + "/tvstd";
-  ::mkdir(base.c_str(), 0700);
-  ::mkdir(dir.c_str(), 0700);
+  const std::string dir = base + "/tvstd";
+  *problem = MakeFolderChain(dir);
   return dir + "/registry.db";
 }
 
@@ -543,15 +559,37 @@ class SqliteStore final : public Store {
   }
 
  private:
-  bool Connect() {
-    if (db_) return true;
-    const std::string path = path_.empty() ? DatabasePath() : path_;
-    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        RegisterLayerVfs() ? kVfsName : nullptr) != SQLITE_OK) {
+  // A store that cannot be opened answers like an inaccessible key, and says
+  // why on standard error, once until it opens again.
+  bool Failed(const std::string& path, const std::string& why) {
+    if (db_) {
       sqlite3_close(db_);
       db_ = nullptr;
-      return false;
     }
+    if (!reported_) {
+      std::fprintf(stderr, "tvstd: the registry store %s cannot be opened: %s\n", path.c_str(),
+                   why.c_str());
+      std::fflush(stderr);
+      reported_ = true;
+    }
+    return false;
+  }
+
+  // SQLite's text of the connection's last error, with the system's reason.
+  std::string DatabaseError() const {
+    std::string why = db_ ? sqlite3_errmsg(db_) : "out of memory";
+    if (const int e = db_ ? sqlite3_system_errno(db_) : 0; e != 0)
+      why += std::string(" (") + std::strerror(e) + ")";
+    return why;
+  }
+
+  bool Connect() {
+    if (db_) return true;
+    std::string problem;
+    const std::string path = path_.empty() ? DatabasePath(&problem) : path_;
+    if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        RegisterLayerVfs() ? kVfsName : nullptr) != SQLITE_OK)
+      return Failed(path, problem.empty() ? DatabaseError() : problem);
     sqlite3_busy_timeout(db_, 10000);
     sqlite3_create_collation(db_, "REGNAME", SQLITE_UTF8, nullptr, CompareNames);
     const char* schema =
@@ -562,11 +600,9 @@ class SqliteStore final : public Store {
         "CREATE TABLE IF NOT EXISTS vals(seq INTEGER PRIMARY KEY AUTOINCREMENT,"
         " key INTEGER NOT NULL, name TEXT NOT NULL COLLATE REGNAME, type INTEGER NOT NULL,"
         " data BLOB NOT NULL, UNIQUE(key, name));";
-    if (sqlite3_exec(db_, schema, nullptr, nullptr, nullptr) != SQLITE_OK) {
-      sqlite3_close(db_);
-      db_ = nullptr;
-      return false;
-    }
+    if (sqlite3_exec(db_, schema, nullptr, nullptr, nullptr) != SQLITE_OK)
+      return Failed(path, DatabaseError());
+    reported_ = false;
     // The roots are keys 1 to 7 with parent 0.
     if (!Begin()) return true;
     for (int i = 0; i < kRootCount; ++i) {
@@ -579,6 +615,7 @@ class SqliteStore final : public Store {
   }
 
   std::string path_;
+  bool reported_ = false;
 
   int64_t Child(int64_t parent, std::string_view name) {
     Statement q(db_, "SELECT id FROM keys WHERE parent = ? AND name = ?");

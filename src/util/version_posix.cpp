@@ -1,6 +1,5 @@
 // Version resources on POSIX: our own reader of the PE file's resource.
-#include <fstream>
-#include <iterator>
+#include <cstdint>
 #include <vector>
 
 #include "fileio/fileio.h"
@@ -11,7 +10,7 @@ namespace tvstd::util {
 namespace {
 
 // Larger files are not executables this component is asked about.
-constexpr std::streamoff kMaxImage = 256 << 20;
+constexpr uint32_t kMaxImage = 256u << 20;
 
 class PeResource final : public VersionResource {
  public:
@@ -33,15 +32,19 @@ class PeResource final : public VersionResource {
 }  // namespace
 
 std::unique_ptr<VersionResource> OpenVersionResource(const char* path) {
-  std::string native;
-  if (!NativePath(path, &native)) return nullptr;
-  std::ifstream in(native, std::ios::binary | std::ios::ate);
-  if (!in) return nullptr;
-  const std::streamoff size = in.tellg();
-  if (size <= 0 || size > kMaxImage) return nullptr;
-  std::vector<uint8_t> bytes(static_cast<size_t>(size));
-  in.seekg(0);
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return nullptr;
+  // Through the layer, which opens only regular files: a FIFO or a device
+  // named as the executable is refused at once instead of read forever.
+  FileHandle h = kNoFileHandle;
+  if (!FileOpen(path, kFileRead | kFileShareAll, &h)) return nullptr;
+  uint32_t size = 0;
+  std::vector<uint8_t> bytes;
+  bool ok = FileGetSize(h, &size) && size > 0 && size <= kMaxImage;
+  if (ok) {
+    bytes.resize(size);
+    ok = FileRead(h, bytes.data(), size);
+  }
+  FileClose(h);
+  if (!ok) return nullptr;
   PeVersionData data;
   if (!ParsePeVersion(bytes.data(), bytes.size(), data)) return nullptr;
   return std::make_unique<PeResource>(std::move(data));

@@ -74,9 +74,15 @@ class Reader {
     used_[n] = true;
   }
 
+  // Only the FAT sectors that describe sectors of the file are read: the
+  // header may claim up to one FAT sector per sector (128 times what the
+  // file needs), and the claim must not size the reader's memory. An entry
+  // past them would name a sector the file does not have anyway.
   void LoadFat() {
-    uint32_t fatSectors = LoadLe32(header_ + 44);
-    Check(fatSectors <= sectorCount_);
+    const uint32_t claimed = LoadLe32(header_ + 44);
+    Check(claimed <= sectorCount_);
+    const uint32_t perSector = sectorSize_ / 4;
+    const uint32_t fatSectors = std::min(claimed, (sectorCount_ + perSector - 1) / perSector);
     std::vector<uint32_t> ids;
     ids.reserve(fatSectors);
     for (uint32_t i = 0; i < kHeaderDifatCount && ids.size() < fatSectors; ++i)
