@@ -84,8 +84,6 @@ class Session {
   std::map<std::string, size_t> constantIndex_;  // folded name -> record
   std::map<std::string, Value> variables_;       // folded name -> value
   std::vector<char> result_;
-
-  friend class Parser;
 };
 
 // Printed forms shared with the tests of the shell.

@@ -1,4 +1,4 @@
-// The syntax tree of one statement: the parser (script.cpp) builds it, the
+// The syntax tree of one statement: the parser (parse.cpp) builds it, the
 // evaluator walks it and the call machinery (call.cpp) reads a call's
 // arguments from it.
 #pragma once

@@ -153,7 +153,7 @@ TVSTD_ROUTINE(EURO_bInitDevise) {
   bool inRange = !given.IsNegative() && !given.IsZero() &&
                  CurrencySubtract(Currency::FromMillionths(0xFFFFFFFFll), given, &headroom) &&
                  !headroom.IsNegative();
-  if (!ok || !inRange) return 0;
+  if (!ok || !inRange) return ReportError(ctx, kBadCurrency);
   SetCurrencyEntry(*table, index, CtxArgString(ctx, 2), static_cast<uint32_t>(rate));
   return 1;
 }

@@ -35,11 +35,32 @@ bool LoadTableString(tv_addr_t module, int id, char* out, size_t size);
 // table in the instance's language. Empty when neither has it.
 std::string MessageFormat(const TvInstanceRecord* inst, tv_addr_t module, int id);
 
-// Loads and formats a message (printf style) into out; returns out.
+// Loads a message and formats it into out with its one argument (none, or a
+// text); returns out.
 char* LoadMessage(const TvInstanceRecord* inst, tv_addr_t module, char* out, size_t outSize, int id,
-                  ...);
+                  const char* argument = nullptr);
 // Same, as a string.
-std::string MessageString(const TvInstanceRecord* inst, tv_addr_t module, int id, ...);
+std::string MessageString(const TvInstanceRecord* inst, tv_addr_t module, int id,
+                          const char* argument = nullptr);
+
+// What a message's placeholder receives: a text, a number, or neither.
+struct MessageArgument {
+  const char* text = nullptr;
+  const long* number = nullptr;
+};
+
+// True when text may stand in place of reference: every conversion of text is
+// one a message may use (s, d or i with flags and at most three-digit width and
+// precision; no %n, no width from the arguments) and they take the same kinds
+// of argument in the same order as reference's.
+bool SameConversions(const char* text, const char* reference);
+// The same against the compiled-in text of id (an id without one has none).
+bool MessageTextFits(const char* text, int id, int language);
+
+// Formats a message text into out (cut to size - 1, terminated): its first
+// conversion gets arg, a further one an empty text or 0; what is not a
+// conversion a message may use is copied as it stands.
+void FormatMessageText(char* out, size_t size, const char* format, MessageArgument arg);
 
 // Fails a routine with a message: fills the context's error record and the id
 // at offset 39. Returns 0, or 1 for id 0 (no error).

@@ -77,7 +77,13 @@ TVSTD_ROUTINE(API_bModuleUsage) {
 // SysNomExe / SysNameExe
 TVSTD_ROUTINE(API_bModuleNom) {
   tv_addr_t module = static_cast<uint32_t>(CtxArgInt(ctx, 1));
-  return SetText(ctx, module ? sys::ModuleFileName(module) : std::string{});
+  if (!module) return SetText(ctx, std::string{});
+  // SysInstance() answers the host's instance handle, which comes back here cut
+  // to the 32 bits of the argument: it names the host's program.
+  const TvInstanceRecord* inst = CtxInstance(ctx);
+  if (inst && inst->hostInstance && module == static_cast<uint32_t>(inst->hostInstance))
+    return SetText(ctx, sys::HostInstanceFileName(inst->hostInstance));
+  return SetText(ctx, sys::ModuleFileName(module));
 }
 
 // SysFenTitre / SysWinTitle

@@ -79,6 +79,8 @@ std::string HostProgramPath() {
   return ec ? std::string{} : exe.string();
 }
 
+std::string HostInstanceFileName(tv_addr_t) { return HostProgramPath(); }
+
 // ---------------------------------------------------------------------------
 // Processes, from /proc.
 

@@ -35,6 +35,8 @@ std::string ModuleFileName(tv_addr_t module) {
   return std::string(path, n < sizeof path ? n : 0);
 }
 
+std::string HostInstanceFileName(tv_addr_t hostInstance) { return ModuleFileName(hostInstance); }
+
 std::string HostProgramPath() {
   char path[MAX_PATH + 1] = {};
   DWORD n = GetModuleFileNameA(nullptr, path, sizeof path);

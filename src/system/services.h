@@ -67,6 +67,10 @@ tv_addr_t ModuleHandle(const char* name);
 std::string ModuleFileName(tv_addr_t module);
 // The full path of the running program's file.
 std::string HostProgramPath();
+// The file of the instance handle the host gave at creation: the module's file
+// on Windows; the running program on Linux, where that handle is no module
+// handle of the system's.
+std::string HostInstanceFileName(tv_addr_t hostInstance);
 
 struct ProcessEntry {
   std::string path;

@@ -215,6 +215,7 @@ TEST_F(EuroFunctions, InitCurrency) {
     CallFrame c = Make(0, TV_R_NONE);
     c.Int(4).StrZ("X").Money(bad);
     EXPECT_EQ(c.Call(&EURO_bInitDevise), 0) << bad;
+    EXPECT_EQ(c.ErrorId(), 90u) << bad;  // the reason, not a bare failure
     EXPECT_EQ(host_.rates[4], 40339900u) << bad;
     EXPECT_STREQ(host_.names[4], "LUF") << bad;
   }

@@ -16,6 +16,7 @@
 // (its helpers come with host_helpers_test.cpp).
 #include "../../host/call.cpp"
 #include "../../host/marshal.cpp"
+#include "../../host/parse.cpp"
 #include "../../host/script.cpp"
 
 using namespace tvhost;
