@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cleanup.h"
 #include "cli.h"
 #include "console.h"
 #include "fileio/fileio.h"
@@ -192,6 +193,7 @@ int Run(std::vector<std::string> argv) {
 
 int main(int argc, char** argv) {
   SetBinaryStdio();
+  InstallInterruptCleanup();
   std::vector<std::string> args = Arguments(argc, argv);
   if (!args.empty()) args.erase(args.begin());
   tvstd::FileLayerInit();
