@@ -149,24 +149,35 @@ TEST_F(InterruptTest, ASignalRemovesTheOutputsTemporary) {
   }
   WriteFile(F("big.txt"), text);
   text.clear();
-  const pid_t pid = Start({"compact", P("big.txt"), "-o", P("out.cmp")}, "/dev/null");
-  ASSERT_GT(pid, 0);
-  EXPECT_TRUE(AppearsIn(dir_, ".out.cmp.", ".tmp", 1));
-  kill(pid, SIGINT);
-  int status = 0;
-  ASSERT_EQ(waitpid(pid, &status, 0), pid);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << ReadFile(F("err.log"));
+  // Starts the command, signals it once `prefix` shows up in `where` and
+  // answers whether the signal ended it; a run that completed first on a busy
+  // machine is undone and tried again.
+  auto interrupted = [&](const std::vector<std::string>& args, const fs::path& where,
+                         const std::string& prefix, const std::string& suffix, int sig,
+                         const fs::path& result) {
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      const pid_t pid = Start(args, "/dev/null");
+      if (pid <= 0) return false;
+      const bool seen = AppearsIn(where, prefix, suffix, 1);
+      kill(pid, sig);
+      int status = 0;
+      if (waitpid(pid, &status, 0) != pid || !seen) return false;
+      if (WIFSIGNALED(status)) return WTERMSIG(status) == sig;
+      fs::remove(result);
+    }
+    return false;
+  };
+  EXPECT_TRUE(interrupted({"compact", P("big.txt"), "-o", P("out.cmp")}, dir_, ".out.cmp.", ".tmp",
+                          SIGINT, F("out.cmp")))
+      << ReadFile(F("err.log"));
   EXPECT_EQ(Names(dir_), (std::vector<std::string>{"big.txt", "err.log", "out.log", "tmp"}));
 
   // An extraction's folder of entries being written goes with everything in it.
   ASSERT_EQ(Run({"zip", "create", "--paths", "none", P("z.tvz"), P("big.txt")}).code, 0);
   fs::create_directories(dir_ / "x");
-  const pid_t x = Start({"zip", "extract", P("z.tvz"), "-d", P("x")}, "/dev/null");
-  ASSERT_GT(x, 0);
-  EXPECT_TRUE(AppearsIn(dir_ / "x", ".tvstd-", "", 1));
-  kill(x, SIGHUP);
-  ASSERT_EQ(waitpid(x, &status, 0), x);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGHUP) << ReadFile(F("err.log"));
+  EXPECT_TRUE(interrupted({"zip", "extract", P("z.tvz"), "-d", P("x")}, dir_ / "x", ".tvstd-", "",
+                          SIGHUP, dir_ / "x" / "big.txt"))
+      << ReadFile(F("err.log"));
   EXPECT_TRUE(Names(dir_ / "x").empty());
 }
 
