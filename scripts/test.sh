@@ -1,8 +1,20 @@
 #!/usr/bin/env bash
 # Builds and runs every test: Linux (plain and with sanitizers), 32-bit Windows
-# under Wine, and a short run of every fuzz target over its corpus.
+# under Wine, and a short run of every fuzz target over its corpus. The run
+# leaves the temporary folder as it found it: everything it makes goes to a
+# folder of its own there (ctest gives the tests one of each build tree's),
+# which must be empty at the end, and a listing of the temporary folder taken
+# before is compared with one taken after.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+real_tmp=${TMPDIR:-/tmp}
+# The Wine and X servers the win32 tests start keep their sockets and locks
+# there; they are not the tests'.
+listing() { ls -A "$real_tmp" | { grep -Ev '^(\.wine-[0-9]+|\.X[0-9]+-lock|\.X11-unix)$' || true; } | sort; }
+before=$(listing)
+run_tmp=$(mktemp -d "$real_tmp/tvstd-test-run.XXXXXX")
+trap 'rm -rf "$run_tmp"' EXIT
+export TMPDIR=$run_tmp
 scripts/setup.sh
 jobs=$(nproc)
 status=0
@@ -36,4 +48,23 @@ for f in build/fuzz/fuzz/*_fuzz; do
     -rss_limit_mb=2048 -artifact_prefix=build/fuzz/findings/"$name"- "$work"
   rm -rf "$work"
 done
+left=$(find "$run_tmp" -mindepth 1 2>/dev/null || true)
+if [ -n "$left" ]; then
+  echo "== left in the run's temporary folder:"
+  echo "$left"
+  status=1
+fi
+rm -rf "$run_tmp"
+# What other programs of the machine make for a moment (compilers) is gone
+# again after a short wait; what the run left stays.
+new=$(comm -13 <(echo "$before") <(listing))
+if [ -n "$new" ]; then
+  sleep 5
+  new=$(comm -13 <(echo "$before") <(listing))
+fi
+if [ -n "$new" ]; then
+  echo "== new in $real_tmp since the run started:"
+  echo "$new"
+  status=1
+fi
 exit $status

@@ -268,6 +268,29 @@ int16_t DecodeOther(const char* source, const std::string& destination, Progress
   return kCompactOk;
 }
 
+// A compaction killed midway, or stopped by a full disk, leaves a header
+// still holding zero sizes with part of the coded bytes after it: taken at
+// its word, that file would decode to nothing and be reported a success. The
+// file must hold every byte its header announces, and a coded file the two
+// zero bytes written last, where the header puts them (the first two coded
+// bytes, a block's symbol count, are never both zero). Bytes after that are
+// allowed: a compacted file may sit inside a larger one. The handle is left
+// where it was.
+bool HoldsWhatHeaderSays(FileHandle h, uint32_t offset, Method method, uint32_t packed,
+                         uint32_t original) {
+  uint32_t size = 0, pos = 0;
+  if (!FileGetSize(h, &size) || !FileSeek(h, 0, 1, &pos)) return false;
+  const uint64_t body = uint64_t{offset} + 1 + kHeaderSize;
+  if (method == Method::kLh0) return size >= body + original;
+  if (size < body + packed + kTrailerSize) return false;
+  uint8_t trailer[kTrailerSize] = {1, 1};
+  uint32_t got = 0;
+  bool ok = FileSeek(h, static_cast<int32_t>(body + packed), 0) &&
+            FileRead(h, trailer, sizeof trailer, &got) && got == sizeof trailer &&
+            trailer[0] == 0 && trailer[1] == 0;
+  return FileSeek(h, static_cast<int32_t>(pos), 0) && ok;
+}
+
 struct BackgroundScope {
   CompactUi* ui = nullptr;
   uintptr_t token = 0;
@@ -308,6 +331,7 @@ int16_t DecompactImpl(const char* source, const char* dest, uint32_t offset, int
     output = destination;
   // Writing over the compacted file itself would destroy what is being read.
   if (output.empty() || SameFile(source, output.c_str())) return kCompactDestination;
+  if (!HoldsWhatHeaderSays(in.h, offset, method, packed, original)) return kCompactBadSource;
 
   BackgroundScope background;
   if (std::strstr(source, "TV553VS.DLL") || std::strstr(source, "TV551VS.DLL")) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fileio/fileio.h"
+#include "support/scratch.h"
 
 namespace tvstd::testing {
 
@@ -38,18 +39,16 @@ class ScratchTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(FileLayerInit());
-    char temp[kMaxPath + 1];
-    ASSERT_TRUE(TempDirectory(temp, sizeof temp));
-    char name[kMaxPath + 1];
-    ASSERT_TRUE(TempFileName(temp, "fio", name, sizeof name));
-    ASSERT_TRUE(FileDelete(name));
-    dir_ = name;
-    ASSERT_TRUE(DirCreate(dir_.c_str()));
+    ASSERT_FALSE(scratch_.path().empty());
+    dir_ = scratch_.Layer();
+    ASSERT_FALSE(dir_.empty());
   }
   void TearDown() override {
     RemoveTree(dir_);
     FileLayerTerm();
   }
+
+  ScratchDir scratch_{"fio"};
 
   std::string Path(const std::string& name) const { return dir_ + "\\" + name; }
 

@@ -12,12 +12,13 @@
 
 #include "registry/registry.h"
 #include "registry/store_posix.h"
+#include "support/scratch.h"
 
 namespace tvstd::registry {
 namespace {
 
 std::string FreshPath(const char* name) {
-  std::string p = ::testing::TempDir() + name;
+  std::string p = tvstd::testing::ProgramScratch().File(name);
   for (const char* suffix : {"", "-wal", "-shm"}) std::remove((p + suffix).c_str());
   return p;
 }

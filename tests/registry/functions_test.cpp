@@ -8,6 +8,7 @@
 #include "frame/routines.h"
 #include "registry/registry.h"
 #include "support/call_frame.h"
+#include "support/scratch.h"
 
 namespace tvstd::registry {
 namespace {
@@ -20,7 +21,7 @@ class RegistryRoutines : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
 #ifndef _WIN32
-    static std::string path = std::string(::testing::TempDir()) + "tvstd-registry-routines.db";
+    static std::string path = tvstd::testing::ProgramScratch().File("tvstd-registry-routines.db");
     std::remove(path.c_str());
     ::setenv("TVSTD_REGISTRY", path.c_str(), 1);
 #endif

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "registry/path.h"
+#include "support/scratch.h"
 
 namespace tvstd::registry {
 namespace {
@@ -19,7 +20,7 @@ class RegistryTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
 #ifndef _WIN32
-    static std::string path = std::string(::testing::TempDir()) + "tvstd-registry-test.db";
+    static std::string path = tvstd::testing::ProgramScratch().File("tvstd-registry-test.db");
     std::remove(path.c_str());
     ::setenv("TVSTD_REGISTRY", path.c_str(), 1);
 #endif

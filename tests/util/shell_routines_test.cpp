@@ -12,6 +12,7 @@
 #include "fileio/fileio.h"
 #include "frame/routines.h"
 #include "support/call_frame.h"
+#include "support/scratch.h"
 #include "util/shortcut.h"
 
 namespace tvstd::util {
@@ -19,17 +20,11 @@ namespace {
 
 using tvstd::testing::CallFrame;
 
-std::string TempDir() {
-  std::string d = ::testing::TempDir();
-  for (char& ch : d)
-    if (ch == '/') ch = '\\';
-  if (!d.empty() && d.back() != '\\') d += '\\';
-  return d;
-}
-
 TEST(ShellRoutines, CreateShortCutWritesALinkThatReadsBack) {
   ASSERT_TRUE(FileLayerInit());
-  const std::string folder = TempDir() + "tvstd-links";
+  const tvstd::testing::ScratchDir scratch("links");
+  ASSERT_FALSE(scratch.Layer().empty());
+  const std::string folder = scratch.Layer() + "\\tvstd-links";
   CallFrame f(0, TV_R_BOOL);
   f.Str(folder).Str("Editor").Str("\"C:\\Program Files\\App\\app.exe\" -x").Int(0);
   ASSERT_EQ(f.Call(&DIVERS_bCreeRaccourci), 1);

@@ -9,6 +9,7 @@
 #include "fixtures.h"
 #include "frame/routines.h"
 #include "support/call_frame.h"
+#include "support/scratch.h"
 
 using namespace xlstest;
 using tvstd::testing::CallFrame;
@@ -29,7 +30,7 @@ class XlsFunctions : public ::testing::Test {
     return std::string(TVSTD_FIXTURES) + "/xls/" + name;
   }
   std::string TempFile(const std::string& name, const Bytes& data) {
-    std::string path = ::testing::TempDir() + "xls_" + name;
+    std::string path = scratch_.File("xls_" + name);
     WriteFile(path, data);
     return path;
   }
@@ -63,6 +64,7 @@ class XlsFunctions : public ::testing::Test {
 
   TvInstanceRecord inst_;
   std::vector<int> opened_;
+  tvstd::testing::ScratchDir scratch_{"xls"};
 };
 
 struct Expected {

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <system_error>
 
 #include "console.h"
@@ -112,17 +111,6 @@ long long Args::Integer(const std::string& name, long long fallback, long long m
 // ---------------------------------------------------------------------------
 // Files.
 
-namespace {
-
-std::string RandomSuffix() {
-  static std::mt19937_64 gen{std::random_device{}()};
-  char buf[17];
-  std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(gen()));
-  return buf;
-}
-
-}  // namespace
-
 fs::path PathOf(const std::string& utf8) {
   return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
@@ -142,11 +130,52 @@ void RemoveFile(const std::string& path) {
   fs::remove(PathOf(path), ec);
 }
 
+namespace {
+
+fs::path TemporaryFolder() {
+  std::error_code ec;
+  fs::path dir = fs::temp_directory_path(ec);
+  return ec ? fs::path(".") : dir;
+}
+
+constexpr char kTempPrefix[] = "tvstd-";
+constexpr char kTempSuffix[] = ".tmp";
+
+// A new empty file of the temporary folder only the user may read.
+std::string PrivateTemporary() {
+  const fs::path dir = TemporaryFolder();
+  RemoveLeftovers(dir, kTempPrefix, kTempSuffix, false);
+  for (int i = 0; i < 100; ++i) {
+    const std::string path = TextOf(dir / (kTempPrefix + TemporaryTag() + kTempSuffix));
+    if (CreatePrivateFile(path)) return path;
+  }
+  Fail(kExitIo, "cannot create a temporary file in " + Quote(TextOf(dir)));
+}
+
+}  // namespace
+
 OutputFile::OutputFile(std::string target) : target_(std::move(target)) {
-  const fs::path t = PathOf(target_);
+  fs::path t = PathOf(target_);
+  std::error_code ec;
+  fs::file_status st = fs::symlink_status(t, ec);
+  if (!ec && fs::is_symlink(st)) {
+    const fs::path real = fs::weakly_canonical(t, ec);
+    if (!ec) t = real;
+    st = fs::status(t, ec);
+  }
+  if (!ec && fs::exists(st) && !fs::is_regular_file(st) && !fs::is_directory(st)) {
+    // A device or a pipe: the result is made privately and then written to it.
+    temp_ = PrivateTemporary();
+    tracked_.Track(temp_, false);
+    return;
+  }
+  replaced_ = TextOf(t);
   const fs::path dir = t.parent_path();
-  const std::string name = "." + TextOf(t.filename()) + "." + RandomSuffix() + ".tmp";
+  const std::string prefix = "." + TextOf(t.filename()) + ".";
+  RemoveLeftovers(dir, prefix, ".tmp", false);
+  const std::string name = prefix + TemporaryTag() + ".tmp";
   temp_ = TextOf(dir.empty() ? PathOf(name) : dir / PathOf(name));
+  tracked_.Track(temp_, false);
 }
 
 OutputFile::~OutputFile() {
@@ -156,29 +185,35 @@ OutputFile::~OutputFile() {
 void OutputFile::Commit(bool overwrite) {
   if (!overwrite && FileExists(target_))
     Fail(kExitIo, Quote(target_) + " already exists (use --force to replace it)");
-  std::error_code ec;
-  fs::rename(PathOf(temp_), PathOf(target_), ec);
-  if (ec) Fail(kExitIo, "cannot write " + Quote(target_) + ": " + ec.message());
+  if (replaced_.empty()) {
+    std::FILE* in = OpenFile(temp_, "rb");
+    std::FILE* out = in ? OpenFile(target_, "wb") : nullptr;
+    bool ok = out != nullptr;
+    char buf[65536];
+    size_t n;
+    while (ok && (n = std::fread(buf, 1, sizeof buf, in)) > 0)
+      ok = std::fwrite(buf, 1, n, out) == n;
+    if (in && std::ferror(in)) ok = false;
+    if (out && std::fclose(out) != 0) ok = false;
+    if (in) std::fclose(in);
+    if (!ok) Fail(kExitIo, "cannot write " + Quote(target_));
+    RemoveFile(temp_);
+  } else {
+    std::error_code ec;
+    fs::rename(PathOf(temp_), PathOf(replaced_), ec);
+    if (ec) Fail(kExitIo, "cannot write " + Quote(target_) + ": " + ec.message());
+  }
+  tracked_.Release();
   committed_ = true;
 }
 
-TempFile::TempFile() {
-  std::error_code ec;
-  fs::path dir = fs::temp_directory_path(ec);
-  if (ec) dir = ".";
-  for (int i = 0; i < 100; ++i) {
-    path_ = TextOf(dir / ("tvstd-" + RandomSuffix() + ".tmp"));
-    if (CreatePrivateFile(path_)) return;
-  }
-  path_.clear();
-  Fail(kExitIo, "cannot create a temporary file in " + Quote(TextOf(dir)));
-}
+TempFile::TempFile() : path_(PrivateTemporary()), tracked_(path_, false) {}
 
 TempFile::~TempFile() {
   if (!path_.empty()) RemoveFile(path_);
 }
 
-std::string UniqueName() { return RandomSuffix(); }
+std::string UniqueName() { return TemporaryTag(); }
 
 void SpoolStdin(const std::string& path) {
   std::FILE* out = OpenFile(path, "wb");
@@ -226,6 +261,27 @@ void ProgressBar::Update(int percent) {
 void ProgressBar::Done() {
   if (active_ && last_ >= 0) std::fputs("\n", stderr);
   active_ = false;
+}
+
+std::string Printable(const std::string& utf8) {
+  std::string out;
+  char esc[8];
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto c = static_cast<unsigned char>(utf8[i]);
+    const auto next = i + 1 < utf8.size() ? static_cast<unsigned char>(utf8[i + 1]) : 0;
+    if (c < 0x20 || c == 0x7F) {
+      std::snprintf(esc, sizeof esc, "\\x%02x", c);
+      out += esc;
+    } else if (c == 0xC2 && next >= 0x80 && next < 0xA0) {
+      // The second range of control characters, U+0080 to U+009F.
+      std::snprintf(esc, sizeof esc, "\\u%04x", next);
+      out += esc;
+      ++i;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
 }
 
 void Warn(const Common& common, const std::string& message) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "cleanup.h"
+
 namespace tvstd::tool {
 
 // Exit codes, documented in the manual page.
@@ -82,6 +84,9 @@ std::vector<Command> ZipCommands();
 
 // An output file written under a temporary name beside its target and renamed
 // over it only by Commit, so that a failure never leaves a half-written file.
+// A target that is not a regular file is never replaced: a link to a file has
+// the file it names replaced, and a device or a pipe is written through once
+// the result is complete.
 class OutputFile {
  public:
   explicit OutputFile(std::string target);
@@ -96,7 +101,9 @@ class OutputFile {
 
  private:
   std::string target_;
+  std::string replaced_;  // the file the rename replaces; empty: written through
   std::string temp_;
+  Tracked tracked_;
   bool committed_ = false;
 };
 
@@ -113,6 +120,7 @@ class TempFile {
 
  private:
   std::string path_;
+  Tracked tracked_;
 };
 
 // The tool keeps names in UTF-8 on every system; these give the path of one
@@ -120,7 +128,8 @@ class TempFile {
 std::filesystem::path PathOf(const std::string& utf8);
 std::string TextOf(const std::filesystem::path& path);
 
-// A random name part for temporary names.
+// The name part of temporary names: the process id and a random part, so
+// that a later run can tell a dead run's leftovers.
 std::string UniqueName();
 
 // Copies all of standard input into path, or path to standard output.
@@ -142,6 +151,10 @@ class ProgressBar {
   std::string label_;
   int last_ = -1;
 };
+
+// A name from a file (an archive entry) fit for the terminal: control
+// characters shown as escapes, so that none reaches the terminal as such.
+std::string Printable(const std::string& utf8);
 
 // Prints a warning ("tvstd: warning: ...") unless quiet.
 void Warn(const Common& common, const std::string& message);

@@ -88,6 +88,9 @@ int RunCompact(const Args& args, const Common& common, bool expand) {
   const std::string suffix = args.Get("suffix", kDefaultSuffix);
   if (suffix.empty()) Fail(kExitUsage, "the suffix must not be empty");
   const bool force = args.Has("force");
+  // Compacted data on a terminal is of no use to anyone and can upset it.
+  if (!expand && !force && args.Get("output") == "-" && IsTerminal(Stream::kOut))
+    Fail(kExitUsage, "compacted data not written to a terminal (use -o FILE or --force)");
   int status = kExitOk;
   for (const std::string& source : files) {
     try {
@@ -181,7 +184,8 @@ constexpr char kCompactHelp[] =
     "Options:\n"
     "  -o, --output FILE     the output file (one input only; '-': standard output)\n"
     "  -S, --suffix SUF      output name FILE + SUF (default .cmp)\n"
-    "      --force           replace an existing output file\n"
+    "      --force           replace an existing output file; write compacted data\n"
+    "                        to a terminal\n"
     "The input file is kept. A file that would not shrink is stored as a plain copy.\n";
 
 constexpr char kUncompactHelp[] =

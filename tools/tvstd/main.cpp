@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cleanup.h"
 #include "cli.h"
 #include "console.h"
 #include "fileio/fileio.h"
@@ -25,6 +26,15 @@ constexpr char kExitText[] =
     "  3  input/output error (a file cannot be opened, read or written)\n"
     "  4  compare only: the files differ\n"
     "  5  zip only: the archive is in use by another program\n";
+
+constexpr char kFilesText[] =
+    "Output files:\n"
+    "  A new output is written under a temporary name beside it\n"
+    "  (.NAME.PID-RANDOM.tmp) and renamed when complete. An existing output that is\n"
+    "  a symbolic link has the file it names replaced; a device or a pipe is\n"
+    "  written to, never replaced. Interrupted by SIGINT, SIGTERM or SIGHUP, the\n"
+    "  tool removes its temporary files; those of a run killed outright are removed\n"
+    "  by the next run that writes in the same place.\n";
 
 const std::vector<Command>& AllCommands() {
   static const std::vector<Command> commands = [] {
@@ -67,7 +77,7 @@ std::string MainHelp() {
   }
   s += "\n'tvstd COMMAND --help' describes one command.\n"
        "  --version             show the version and exit\n\n";
-  s += kExitText;
+  s += std::string(kFilesText) + "\n" + kExitText;
   return s;
 }
 
@@ -106,6 +116,7 @@ std::string ManPage() {
          ".fi\n" + RoffLines(c.summary);
     if (!c.help.empty()) s += ".PP\n.nf\n" + RoffLines(c.help) + ".fi\n";
   }
+  s += ".SH FILES\n.nf\n" + RoffLines(kFilesText) + ".fi\n";
   s += ".SH \"EXIT STATUS\"\n.nf\n" + RoffLines(kExitText) + ".fi\n";
   return s;
 }
@@ -193,6 +204,7 @@ int Run(std::vector<std::string> argv) {
 
 int main(int argc, char** argv) {
   SetBinaryStdio();
+  InstallInterruptCleanup();
   std::vector<std::string> args = Arguments(argc, argv);
   if (!args.empty()) args.erase(args.begin());
   tvstd::FileLayerInit();

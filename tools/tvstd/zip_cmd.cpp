@@ -235,7 +235,7 @@ int RunList(const Args& args, const Common&) {
     else
       std::snprintf(line, sizeof line, "%9lu  %s   ", static_cast<unsigned long>(e.size),
                     Stamp(e.lastWriteTime).c_str());
-    out += line + NativeName(e.name) + "\n";
+    out += line + Printable(NativeName(e.name)) + "\n";
     total += e.size;
     stored += e.stored;
   }
@@ -277,7 +277,7 @@ int RunInfo(const Args& args, const Common&) {
     a.Find(EntryName(a, name), true, 1, &index);
     if (index < 0) Fail(kExitData, "no entry " + Quote(name));
     const ArchiveEntry& e = a.entries()[static_cast<size_t>(index - 1)];
-    out += "name: " + NativeName(e.name) + "\n";
+    out += "name: " + Printable(NativeName(e.name)) + "\n";
     out += "size: " + std::to_string(e.size) + "\n";
     out += "stored: " + std::to_string(e.stored) + " (" + Ratio(e.size, e.stored) + " saved)\n";
     out += "created: " + Stamp(e.creationTime) + "\n";
@@ -328,12 +328,14 @@ fs::path LinkOnTheWay(const fs::path& dest, const std::string& rel) {
 class Staging {
  public:
   explicit Staging(const fs::path& parent) {
+    RemoveLeftovers(parent, ".tvstd-", "", true);
     for (int i = 0; i < 100 && path_.empty(); ++i) {
       fs::path p = parent / (".tvstd-" + UniqueName());
       std::error_code ec;
       if (fs::create_directory(p, ec) && !ec) path_ = p;
     }
     if (path_.empty()) Fail(kExitIo, "cannot create a directory in " + Quote(TextOf(parent)));
+    tracked_.Track(TextOf(path_), true);
   }
   ~Staging() {
     std::error_code ec;
@@ -343,6 +345,7 @@ class Staging {
 
  private:
   fs::path path_;
+  Tracked tracked_;
 };
 
 int RunExtract(const Args& args, const Common& common) {
@@ -381,8 +384,8 @@ int RunExtract(const Args& args, const Common& common) {
     // Entry names come from whoever wrote the archive.
     const std::string rel = RelativeTarget(e, junk);
     if (!archive::EntryNameIsSafe(e.name) || rel.empty() || rel == "..") {
-      problem(kExitData,
-              "refusing " + Quote(NativeName(e.name)) + ": the path leaves the destination");
+      problem(kExitData, "refusing " + Quote(Printable(NativeName(e.name))) +
+                             ": the path leaves the destination");
       continue;
     }
     const bool isDir = (e.attributes & archive::kDirectoryAttribute) && e.size == 0;
@@ -414,13 +417,13 @@ int RunExtract(const Args& args, const Common& common) {
         continue;
       }
     }
-    ProgressBar bar(common, NativeName(e.name));
+    ProgressBar bar(common, Printable(NativeName(e.name)));
     const int code = a.Extract(EntryRef::Index(static_cast<int32_t>(i + 1)),
                                archive::Destination::Directory(EngineName(TextOf(staging.path()))),
                                kNoPrompt, [&bar](int pct) { bar.Update(pct); });
     bar.Done();
     if (code != archive::kOk) {
-      problem(ExitFor(code), Quote(NativeName(e.name)) + ": " + CodeText(code));
+      problem(ExitFor(code), Quote(Printable(NativeName(e.name))) + ": " + CodeText(code));
       continue;
     }
     const fs::path staged = staging.path() / PathOf(RelativeTarget(e, false));
@@ -463,10 +466,10 @@ int RunTest(const Args& args, const Common& common) {
     }
     if (code != archive::kOk || unsafe) {
       ++damaged;
-      std::printf("    testing: %-40s %s\n", NativeName(e.name).c_str(),
+      std::printf("    testing: %-40s %s\n", Printable(NativeName(e.name)).c_str(),
                   unsafe ? "unsafe name" : CodeText(code).c_str());
     } else if (!common.quiet) {
-      std::printf("    testing: %-40s OK\n", NativeName(e.name).c_str());
+      std::printf("    testing: %-40s OK\n", Printable(NativeName(e.name)).c_str());
     }
   }
   if (damaged) {
