@@ -53,6 +53,7 @@
 #include <vector>
 
 #include "memzone/store.h"
+#include "support/counting_heap.h"
 #include "tvstd/abi.h"
 
 namespace {
@@ -133,10 +134,9 @@ const char* KeysName(Keys keys) {
   }
 }
 
-// Bytes of the heap in use and the most in use since the last mark.
-std::atomic<int64_t> gHeapLive{0}, gHeapPeak{0};
-
-void MarkHeapPeak() { gHeapPeak = gHeapLive.load(); }
+using tvstd::testing::gHeapLive;
+using tvstd::testing::gHeapPeak;
+using tvstd::testing::MarkHeapPeak;
 
 constexpr uint32_t kRecordOverhead = 11;  // length, mark, two tags and two sizes
 
@@ -376,45 +376,6 @@ class GrowthReporter : public benchmark::ConsoleReporter {
 };
 
 }  // namespace
-
-// Allocation functions that keep the heap figures. Each block carries its size
-// in a header of the largest alignment.
-void* operator new(std::size_t size) {
-  constexpr std::size_t kHead = alignof(std::max_align_t);
-  auto* p = static_cast<unsigned char*>(std::malloc(size + kHead));
-  if (!p) throw std::bad_alloc();
-  std::memcpy(p, &size, sizeof size);
-  const int64_t live = gHeapLive += static_cast<int64_t>(size);
-  int64_t peak = gHeapPeak;
-  while (live > peak && !gHeapPeak.compare_exchange_weak(peak, live)) {
-  }
-  return p + kHead;
-}
-void operator delete(void* p) noexcept {
-  if (!p) return;
-  constexpr std::size_t kHead = alignof(std::max_align_t);
-  auto* head = static_cast<unsigned char*>(p) - kHead;
-  std::size_t size;
-  std::memcpy(&size, head, sizeof size);
-  gHeapLive -= static_cast<int64_t>(size);
-  std::free(head);
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return operator new(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& nt) noexcept {
-  return operator new(size, nt);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete(p); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

@@ -19,54 +19,7 @@
 
 #include "memzone/spill.h"
 #include "memzone/store.h"
-
-namespace {
-
-// Heap in use through the allocation functions below, and its peak since the
-// last mark.
-std::atomic<int64_t> gLive{0}, gPeak{0};
-
-}  // namespace
-
-// Allocation functions that count the bytes in use, the ones that do not
-// throw included (each block carries its size in a header of the largest
-// alignment, so that every delete must find the header its new put there).
-void* operator new(std::size_t size) {
-  constexpr std::size_t kHead = alignof(std::max_align_t);
-  auto* p = static_cast<unsigned char*>(std::malloc(size + kHead));
-  if (!p) throw std::bad_alloc();
-  std::memcpy(p, &size, sizeof size);
-  const int64_t live = gLive += static_cast<int64_t>(size);
-  int64_t peak = gPeak;
-  while (live > peak && !gPeak.compare_exchange_weak(peak, live)) {
-  }
-  return p + kHead;
-}
-void operator delete(void* p) noexcept {
-  if (!p) return;
-  constexpr std::size_t kHead = alignof(std::max_align_t);
-  auto* head = reinterpret_cast<unsigned char*>(reinterpret_cast<uintptr_t>(p) - kHead);
-  std::size_t size;
-  std::memcpy(&size, head, sizeof size);
-  gLive -= static_cast<int64_t>(size);
-  std::free(head);
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  try {
-    return operator new(size);
-  } catch (const std::bad_alloc&) {
-    return nullptr;
-  }
-}
-void* operator new[](std::size_t size, const std::nothrow_t& nt) noexcept {
-  return operator new(size, nt);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept { operator delete(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { operator delete(p); }
-void operator delete[](void* p) noexcept { operator delete(p); }
-void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
-void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+#include "support/counting_heap.h"
 
 namespace tvstd {
 namespace {
@@ -331,10 +284,9 @@ TEST_F(BoundedSort, HeapFollowsTheElementsNotTheirKeys) {
     SetZoneSortBudget(budget);
     Zone* z = Fill(elements, true);
     ASSERT_NE(z, nullptr);
-    const int64_t before = gLive;
-    gPeak = before;
+    const int64_t before = ::tvstd::testing::MarkHeapPeak();
     ASSERT_EQ(ZoneSort(&inst_, z, 1, false), 1);
-    const auto heap = static_cast<size_t>(gPeak - before);
+    const auto heap = static_cast<size_t>(::tvstd::testing::gHeapPeak - before);
     const size_t held = ZoneSortHeldBytes();
     EXPECT_EQ(Ids(z), want);
     // The spilled bytes held stay within the budget (and two more keys); the
