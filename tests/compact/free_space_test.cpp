@@ -4,35 +4,17 @@
 // another file system (a mount point, a mapped folder) than its drive's root.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "compact/compact_file.h"
 #include "compact_test_util.h"
 #include "fileio/fileio.h"
-#include "fileio/os.h"
+#include "support/fake_free_space.h"
 #include "support/fault_sweep.h"
 #include "support/layer_files.h"
 
 namespace tvstd::compact {
 namespace {
-
-// The output's folder has targetFree bytes, every other place (the drive's
-// root among them) otherFree.
-std::string gTargetFolder;
-uint64_t gTargetFree = 0, gOtherFree = 0;
-
-uint32_t FakeFreeSpace(const char* directory, uint64_t* bytes) {
-  *bytes = std::string(directory) == gTargetFolder ? gTargetFree : gOtherFree;
-  return kErrNone;
-}
-uint32_t FakeDiskFree(const char*, uint32_t figures[4]) {
-  figures[0] = 1;
-  figures[1] = 512;
-  figures[2] = static_cast<uint32_t>(std::min<uint64_t>(gOtherFree / 512, 0xFFFFFFFFu));
-  figures[3] = figures[2] + 1000;
-  return kErrNone;
-}
 
 TEST(CompactFreeSpace, AFailedWriteIsMeasuredOnTheOutputsFileSystem) {
   ASSERT_TRUE(FileLayerInit());
@@ -43,12 +25,7 @@ TEST(CompactFreeSpace, AFailedWriteIsMeasuredOnTheOutputsFileSystem) {
   ::tvstd::testing::WriteLayerFile(dir + "src.txt", testing::Text(200000, 3));
   char full[kMaxPath + 1];
   ASSERT_TRUE(FullPathName(out.c_str(), full, sizeof full));
-  gTargetFolder = full;
-
-  fsos::OsCalls calls = fsos::PlatformOsCalls();
-  calls.freeSpace = FakeFreeSpace;
-  calls.diskFree = FakeDiskFree;
-  fsos::SetOsCalls(&calls);
+  ::tvstd::testing::FakeFreeSpace space(full);
   const struct {
     const char* what;
     uint64_t target, other;
@@ -58,8 +35,7 @@ TEST(CompactFreeSpace, AFailedWriteIsMeasuredOnTheOutputsFileSystem) {
       {"room where the output goes, none on the root", uint64_t{1} << 40, 0, kCompactBadSource},
   };
   for (const auto& c : cases) {
-    gTargetFree = c.target;
-    gOtherFree = c.other;
+    space.Set(c.target, c.other);
     {
       ::tvstd::testing::FaultInjector faults(::tvstd::testing::kFaultWrite);
       faults.Arm(1);
@@ -69,7 +45,6 @@ TEST(CompactFreeSpace, AFailedWriteIsMeasuredOnTheOutputsFileSystem) {
     }
     FileDelete((out + "src.cmp").c_str());
   }
-  fsos::SetOsCalls(nullptr);
   FileDelete((dir + "src.txt").c_str());
   DirRemove(out.c_str());
   DirRemove(dir.c_str());
