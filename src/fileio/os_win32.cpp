@@ -303,8 +303,12 @@ uint32_t DiskFree(const char* root, uint32_t figures[4]) {
 }
 
 // NTFS and FAT commit a name change with the change itself: there is nothing
-// more to make durable.
-uint32_t SyncDir(const char*) { return kErrNone; }
+// more to make durable, once the folder is there.
+uint32_t SyncDir(const char* directory) {
+  const DWORD attributes = GetFileAttributesA(directory);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return LastCode();
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? kErrNone : kErrPathNotFound;
+}
 
 uint32_t FreeSpace(const char* directory, uint64_t* bytes) {
   ULARGE_INTEGER available{};
