@@ -9,18 +9,21 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 real_tmp=${TMPDIR:-/tmp}
 # The Wine and X servers the win32 tests start keep their sockets and locks
-# there; they are not the tests'.
-listing() { ls -A "$real_tmp" | { grep -Ev '^(\.wine-[0-9]+|\.X[0-9]+-lock|\.X11-unix)$' || true; } | sort; }
+# there, and compilers (the builds run with the machine's own temporary
+# folder) their ccXXXXXX files; they are not the tests'.
+listing() {
+  ls -A "$real_tmp" | { grep -Ev '^(\.wine-[0-9]+|\.X[0-9]+-lock|\.X11-unix|cc[A-Za-z0-9]{6})$' || true; } | sort
+}
 before=$(listing)
 run_tmp=$(mktemp -d "$real_tmp/tvstd-test-run.XXXXXX")
 trap 'rm -rf "$run_tmp"' EXIT
-export TMPDIR=$run_tmp
 scripts/setup.sh
 jobs=$(nproc)
 status=0
+# Tests and fuzz runs get the run's temporary folder.
 run() {
   echo "== $*"
-  "$@" || status=1
+  TMPDIR=$run_tmp "$@" || status=1
 }
 for preset in native native-asan win32; do
   cmake --preset "$preset" >/dev/null
@@ -29,14 +32,15 @@ for preset in native native-asan win32; do
 done
 # Benchmarks are run by hand; building them here keeps them compiling.
 cmake --preset bench >/dev/null
-run cmake --build build/bench -j"$jobs"
+echo "== cmake --build build/bench"
+cmake --build build/bench -j"$jobs" || status=1
 # Fuzz targets: a few seconds each, starting from the stored corpus.
 cmake --preset fuzz >/dev/null
 cmake --build build/fuzz -j"$jobs"
 for f in build/fuzz/fuzz/*_fuzz; do
   [ -x "$f" ] || continue
   name=$(basename "$f" _fuzz)
-  work=$(mktemp -d)
+  work=$(mktemp -d "$run_tmp/fuzz.XXXXXX")
   # Every target's seeds are in tests/fixtures/<target>/corpus, which ctest
   # also replays; the fuzzer works on a copy.
   corpus=tests/fixtures/$name/corpus
@@ -48,7 +52,8 @@ for f in build/fuzz/fuzz/*_fuzz; do
     -rss_limit_mb=2048 -artifact_prefix=build/fuzz/findings/"$name"- "$work"
   rm -rf "$work"
 done
-left=$(find "$run_tmp" -mindepth 1 2>/dev/null || true)
+# The wineserver started by the win32 tests keeps its socket folder here.
+left=$(find "$run_tmp" -mindepth 1 -not -path "$run_tmp/wine-*" 2>/dev/null || true)
 if [ -n "$left" ]; then
   echo "== left in the run's temporary folder:"
   echo "$left"
