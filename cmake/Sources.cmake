@@ -39,3 +39,16 @@ function(tvstd_read_exports file out posix_out)
   set(${out} ${_names} PARENT_SCOPE)
   set(${posix_out} ${_posix} PARENT_SCOPE)
 endfunction()
+
+# The stdcall exports of FILE under their decorated names (name@bytes of
+# arguments): the entry, and every routine, which takes the call context.
+function(tvstd_stdcall_names file out)
+  file(STRINGS ${file} _lines REGEX "^ROUTINE\\(")
+  set(_names DLL_bCommande@12)
+  foreach(line IN LISTS _lines)
+    if(line MATCHES "^ROUTINE\\(([A-Za-z_0-9]+),")
+      list(APPEND _names ${CMAKE_MATCH_1}@4)
+    endif()
+  endforeach()
+  set(${out} ${_names} PARENT_SCOPE)
+endfunction()

@@ -56,7 +56,13 @@ std::string DefaultComponentPath() {
     size_t slash = exe.rfind('/');
     if (slash != std::string::npos) dir = exe.substr(0, slash);
   }
-  return dir + "/libtv553std.so";
+  // Beside the program in the build tree; in an installed tree, in the library
+  // folder next to the program's.
+  std::string beside = dir + "/libtv553std.so";
+  if (access(beside.c_str(), F_OK) == 0) return beside;
+  std::string installed = dir + "/" TVHOST_LIBRARY_FROM_BIN "/" TVHOST_LIBRARY_SONAME;
+  if (access(installed.c_str(), F_OK) == 0) return installed;
+  return beside;
 }
 
 std::vector<std::string> Utf8Arguments(int argc, char** argv) {

@@ -276,9 +276,17 @@ typedef tv_addr_t (*TvRateTableExport)(void);
 } /* extern "C" */
 #endif
 
-#if defined(__cplusplus) && UINTPTR_MAX == 0xFFFFFFFFu
+/* The 32-bit layout, checked wherever the language can: C++ and C11 (C89 has
+ * no static assertion). */
+#if UINTPTR_MAX == 0xFFFFFFFFu && \
+    (defined(__cplusplus) || (defined(__STDC_VERSION__) && __STDC_VERSION__ >= 201112L))
+#ifdef __cplusplus
+#define TVSTD_STATIC_ASSERT(cond, text) static_assert(cond, text)
+#else
+#define TVSTD_STATIC_ASSERT(cond, text) _Static_assert(cond, text)
+#endif
 #define TVSTD_CHECK_AT(type, field, off) \
-  static_assert(offsetof(type, field) == (off), #type "." #field)
+  TVSTD_STATIC_ASSERT(offsetof(type, field) == (off), #type "." #field)
 TVSTD_CHECK_AT(TvCallContext, overload, 2);
 TVSTD_CHECK_AT(TvCallContext, argCount, 4);
 TVSTD_CHECK_AT(TvCallContext, argValues, 6);
@@ -295,9 +303,9 @@ TVSTD_CHECK_AT(TvCallContext, instance, 53);
 TVSTD_CHECK_AT(TvCallContext, stringModule, 71);
 TVSTD_CHECK_AT(TvCallContext, error, 75);
 TVSTD_CHECK_AT(TvCallContext, progressWindow, 91);
-static_assert(sizeof(TvCallContext) == 95, "TvCallContext size");
-static_assert(sizeof(TvErrorRecord) == 12, "TvErrorRecord size");
-static_assert(sizeof(TvErrorItem) == 6, "TvErrorItem size");
+TVSTD_STATIC_ASSERT(sizeof(TvCallContext) == 95, "TvCallContext size");
+TVSTD_STATIC_ASSERT(sizeof(TvErrorRecord) == 12, "TvErrorRecord size");
+TVSTD_STATIC_ASSERT(sizeof(TvErrorItem) == 6, "TvErrorItem size");
 TVSTD_CHECK_AT(TvInstanceRecord, zoneTempPath, 16);
 TVSTD_CHECK_AT(TvInstanceRecord, zoneIndexBlockSize, 278);
 TVSTD_CHECK_AT(TvInstanceRecord, zoneGrowthLimitZone, 286);
@@ -316,7 +324,7 @@ TVSTD_CHECK_AT(TvInstanceRecord, archiveTable, 848);
 TVSTD_CHECK_AT(TvInstanceRecord, cryptState, 852);
 TVSTD_CHECK_AT(TvInstanceRecord, hostInstance, 856);
 TVSTD_CHECK_AT(TvInstanceRecord, language, 860);
-static_assert(sizeof(TvInstanceRecord) == 864, "TvInstanceRecord size");
+TVSTD_STATIC_ASSERT(sizeof(TvInstanceRecord) == 864, "TvInstanceRecord size");
 TVSTD_CHECK_AT(TvHostDescription, functionCount, 4);
 TVSTD_CHECK_AT(TvHostDescription, functionTable, 6);
 TVSTD_CHECK_AT(TvHostDescription, constantCount, 20);
@@ -325,12 +333,12 @@ TVSTD_CHECK_AT(TvHostDescription, traceKind, 52);
 TVSTD_CHECK_AT(TvHostDescription, traceFile, 54);
 TVSTD_CHECK_AT(TvHostDescription, traceTerminator, 74);
 TVSTD_CHECK_AT(TvHostDescription, hostModule, 352);
-static_assert(sizeof(TvSignature) == 63, "TvSignature size");
-static_assert(sizeof(TvFunctionEntry) == 19, "TvFunctionEntry size");
-static_assert(sizeof(TvConstant) == 13, "TvConstant size");
-static_assert(sizeof(TvSiblingEntry) == 22, "TvSiblingEntry size");
-static_assert(sizeof(TvReleaseRecord) == 12, "TvReleaseRecord size");
-static_assert(sizeof(TvCommand8Answer) == 11, "TvCommand8Answer size");
+TVSTD_STATIC_ASSERT(sizeof(TvSignature) == 63, "TvSignature size");
+TVSTD_STATIC_ASSERT(sizeof(TvFunctionEntry) == 19, "TvFunctionEntry size");
+TVSTD_STATIC_ASSERT(sizeof(TvConstant) == 13, "TvConstant size");
+TVSTD_STATIC_ASSERT(sizeof(TvSiblingEntry) == 22, "TvSiblingEntry size");
+TVSTD_STATIC_ASSERT(sizeof(TvReleaseRecord) == 12, "TvReleaseRecord size");
+TVSTD_STATIC_ASSERT(sizeof(TvCommand8Answer) == 11, "TvCommand8Answer size");
 TVSTD_CHECK_AT(TvRateTable, names, 4);
 TVSTD_CHECK_AT(TvRateTable, count, 8);
 TVSTD_CHECK_AT(TvRateTable, defaultView, 14);
@@ -338,6 +346,7 @@ TVSTD_CHECK_AT(TvRateTable, defaultMemory, 16);
 TVSTD_CHECK_AT(TvStringRequest, buffer, 8);
 TVSTD_CHECK_AT(TvStringRequest, outcome, 12);
 #undef TVSTD_CHECK_AT
+#undef TVSTD_STATIC_ASSERT
 #endif
 
 #endif /* TVSTD_ABI_H */
