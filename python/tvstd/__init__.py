@@ -103,6 +103,7 @@ class Component:
     def __init__(self, path=None, lang="fr", rates=None):
         if lang not in ("fr", "en"):
             raise ValueError("lang is 'fr' or 'en', not %r" % (lang,))
+        self._rates = Rates(rates)
         self.path = path or find_library()
         self._lib = _load(self.path)
         self._entry = A.Entry(("DLL_bCommande", self._lib))
@@ -120,7 +121,6 @@ class Component:
         self._entry(A.CMD_DESCRIBE, 0, ctypes.addressof(desc))
         self._entry(A.CMD_LANGUAGE, 1 if lang == "en" else 0, self._instance)
         self.lang = lang
-        self._rates = Rates(rates)
         self._rates.install(self._instance)
         self._result = ctypes.create_string_buffer(RESULT_CAPACITY + 1 + 16)
         self._functions = {}
