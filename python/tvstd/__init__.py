@@ -27,7 +27,7 @@ from ._marshal import Const, Handle
 from ._rates import Rates
 from ._text import fold_name, from_cp1252
 
-__all__ = ["Component", "Error", "Const", "Handle", "find_library"]
+__all__ = ["Component", "Error", "Const", "Handle", "find_library", "shared"]
 __version__ = "5.5.3"
 
 RESULT_CAPACITY = 65535
@@ -296,3 +296,15 @@ class Component:
         ident = err.messageId
         self._entry(A.CMD_RELEASE_RECORD, 0, ctypes.addressof(ctx.error))
         raise Error(ident, text)
+
+
+_shared = None
+
+
+def shared():
+    """The component instance the archive, compaction and xls helpers use
+    when they are not given one; created on first use."""
+    global _shared
+    if _shared is None or _shared.closed:
+        _shared = Component()
+    return _shared
