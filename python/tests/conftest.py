@@ -1,5 +1,6 @@
 """Where the tests find the component and the shell: TVSTD_LIBRARY and
-TVHOST when set, else the native build of this tree."""
+TVHOST when set, else the build tree TVSTD_BUILD (default: this tree's
+native build)."""
 import glob
 import os
 import shutil
@@ -16,9 +17,12 @@ if "TVSTD_LIBRARY" not in os.environ:
     if found:
         os.environ["TVSTD_LIBRARY"] = found[0]
 
-sys.path.insert(0, os.path.join(ROOT, "python"))
-
-import tvstd  # noqa: E402
+# An installed package comes first; else the one of this tree.
+try:
+    import tvstd  # noqa: F401
+except ImportError:
+    sys.path.insert(0, os.path.join(ROOT, "python"))
+    import tvstd  # noqa: F401
 
 
 def tvhost_path():

@@ -8,11 +8,11 @@ import sys
 import pytest
 
 import tvstd
-from conftest import ROOT
 
 
 def test_acceptance_line():
-    env = dict(os.environ, PYTHONPATH=os.path.join(ROOT, "python"))
+    package_dir = os.path.dirname(os.path.dirname(os.path.abspath(tvstd.__file__)))
+    env = dict(os.environ, PYTHONPATH=package_dir)
     out = subprocess.run(
         [sys.executable, "-c",
          'import tvstd; c = tvstd.Component(); print(c.EstPair(-4), c.DateVersChaine("20240101"))'],
