@@ -2,6 +2,7 @@
 output arguments, errors and the instance's life."""
 import decimal
 import os
+import shutil
 import subprocess
 import sys
 
@@ -104,3 +105,18 @@ def test_custom_rates():
 def test_a_missing_library_is_reported(tmp_path):
     with pytest.raises(OSError):
         tvstd.Component(str(tmp_path / "libtv553std.so"))
+
+
+@pytest.mark.skipif(sys.platform == "win32", reason="the shared-object names")
+def test_the_library_is_found_beside_the_package_under_either_name(tmp_path, monkeypatch):
+    package = tmp_path / "site" / "tvstd"
+    package.mkdir(parents=True)
+    real = package / "libtv553std.so.5.5.3"
+    shutil.copyfile(os.environ["TVSTD_LIBRARY"], real)
+    monkeypatch.delenv("TVSTD_LIBRARY")
+    monkeypatch.setattr(tvstd, "__file__", str(package / "__init__.py"))
+    assert tvstd.find_library() == str(real)
+    os.symlink(real.name, package / "libtv553std.so.5")
+    assert tvstd.find_library() == str(package / "libtv553std.so.5")
+    with tvstd.Component() as c:
+        assert c.path == str(package / "libtv553std.so.5") and c.IsOdd(3)

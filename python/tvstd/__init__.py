@@ -51,13 +51,16 @@ def find_library():
     if env:
         return env
     here = os.path.dirname(os.path.abspath(__file__))
+    # Beside the package, then (for a source tree) its native build.
+    folders = (here, os.path.dirname(here),
+               os.path.join(os.path.dirname(os.path.dirname(here)), "build", "native"))
     if sys.platform == "win32":
-        for folder in (here, os.path.dirname(here)):
+        for folder in folders:
             path = os.path.join(folder, "TV553STD.DLL")
             if os.path.exists(path):
                 return path
         return "TV553STD.DLL"
-    for folder in (here, os.path.dirname(here)):
+    for folder in folders:
         found = sorted(glob.glob(os.path.join(folder, "libtv553std.so*")), key=len)
         if found:
             return found[0]
@@ -182,10 +185,22 @@ class Component:
             raise AttributeError(name)
         key = fold_name(name)
         if key in self.__dict__.get("_functions", {}):
-            return lambda *args: self.call(name, *args)
+            def routine(*args):
+                return self.call(name, *args)
+            routine.__name__ = routine.__qualname__ = name
+            routine.__doc__ = self._describe(self._functions[key])
+            return routine
         if key in self.__dict__.get("_constants", {}):
             return self._constants[key]
         raise AttributeError("the component has no routine or constant %r" % name)
+
+    @staticmethod
+    def _describe(f):
+        """The overloads of a routine, by their parameter and result codes."""
+        lines = ["%s: %d overload(s)" % (f.name, len(f.signatures))]
+        for result, codes in f.signatures:
+            lines.append("  (%s) -> result code %d" % (", ".join("0x%02X" % c for c in codes), result))
+        return "\n".join(lines)
 
     def __dir__(self):
         return list(super().__dir__()) + self.functions()
