@@ -228,7 +228,8 @@ class Component:
         kinds = [M.kind_of(v) for v in values]
         overload = self._choose(f, kinds)
         if overload < 0:
-            given = ", ".join(M.KIND_NAMES[k] for k in kinds)
+            given = ", ".join(M.KIND_NAMES[k] if k != M.NONE else type(v).__name__
+                              for k, v in zip(kinds, values))
             raise TypeError("%s: no overload takes %s" % (
                 name, "(" + given + ")" if values else "no arguments"))
         result_code, codes = f.signatures[overload]

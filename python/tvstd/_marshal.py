@@ -87,10 +87,7 @@ def _put(arg, fmt, v):
 def _real_text(v):
     # The shortest text that reads back as the same double, as a literal
     # written in a script would be.
-    text = repr(v)
-    if "e" in text or "E" in text:
-        text = format(decimal.Decimal(v), "f")
-    return text
+    return format(decimal.Decimal(repr(v)), "f")
 
 
 def place_any(v, k, label, arg):
