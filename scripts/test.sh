@@ -30,6 +30,15 @@ for preset in native native-asan win32; do
   cmake --build "build/$preset" -j"$jobs"
   run ctest --test-dir "build/$preset" --output-on-failure -j"$jobs"
 done
+# The Python binding: installed offline from a copy of python/ into a folder
+# of its own, then its tests against the native build's library and tvhost.
+py=$(mktemp -d)
+cp -r python "$py/src"
+run env PIP_ROOT_USER_ACTION=ignore /usr/bin/python3 -m pip install -q --no-build-isolation \
+  --no-index --no-cache-dir --disable-pip-version-check --target "$py/site" "$py/src"
+run env PYTHONPATH="$py/site" PYTHONDONTWRITEBYTECODE=1 TVSTD_BUILD="$PWD/build/native" \
+  /usr/bin/python3 -m pytest -q -p no:cacheprovider --basetemp "$py/pytest" python/tests
+rm -rf "$py"
 # Benchmarks are run by hand; building them here keeps them compiling.
 cmake --preset bench >/dev/null
 echo "== cmake --build build/bench"
