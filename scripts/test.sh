@@ -9,10 +9,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 real_tmp=${TMPDIR:-/tmp}
 # The Wine and X servers the win32 tests start keep their sockets and locks
-# there, and compilers (the builds run with the machine's own temporary
-# folder) their ccXXXXXX files; they are not the tests'.
+# there (a wineserver's socket folder is wine-XXXXXX), and compilers (the
+# builds run with the machine's own temporary folder) their ccXXXXXX files;
+# they are not the tests'.
 listing() {
-  ls -A "$real_tmp" | { grep -Ev '^(\.wine-[0-9]+|\.X[0-9]+-lock|\.X11-unix|cc[A-Za-z0-9]{6})$' || true; } | sort
+  ls -A "$real_tmp" | { grep -Ev '^(\.wine-[0-9]+|\.X[0-9]+-lock|\.X11-unix|wine-[A-Za-z0-9]{6}|cc[A-Za-z0-9]{6})$' || true; } | sort
 }
 before=$(listing)
 run_tmp=$(mktemp -d "$real_tmp/tvstd-test-run.XXXXXX")
