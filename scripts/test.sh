@@ -71,7 +71,10 @@ if [ -n "$left" ]; then
 fi
 rm -rf "$run_tmp"
 # What other programs of the machine make for a moment (compilers) is gone
-# again after a short wait; what the run left stays.
+# again after a short wait; what the run left stays. Other programs may be at
+# work in the same folder (a CI runner, a second build): what is new there
+# fails the run when it is named as the component's or the tests' files are,
+# and is only reported otherwise.
 new=$(comm -13 <(echo "$before") <(listing))
 if [ -n "$new" ]; then
   sleep 5
@@ -80,6 +83,11 @@ fi
 if [ -n "$new" ]; then
   echo "== new in $real_tmp since the run started:"
   echo "$new"
-  status=1
+  ours=$(echo "$new" | grep -Ei '^(\.?tvstd|tv[a-z]|fio|xls_|zt|f_qtz|.*\.(tmp|db|arc|cmp)$)' || true)
+  if [ -n "$ours" ]; then
+    echo "== of which the run's own:"
+    echo "$ours"
+    status=1
+  fi
 fi
 exit $status
