@@ -85,7 +85,7 @@ else
   # Shared folders (/usr/lib, ...) stay; the package's own ones must go.
   while read -r f; do
     if [ -d "$f" ] && [ ! -L "$f" ] && [ "$(basename "$f")" != tvstd ]; then continue; fi
-    [ ! -e "$f" ] && [ ! -L "$f" ] || fail "left after dpkg -P: $f"
+    if [ -e "$f" ] || [ -L "$f" ]; then fail "left after dpkg -P: $f"; fi
   done <"$work/files"
 fi
 
