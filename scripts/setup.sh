@@ -2,15 +2,16 @@
 # Installs what building and testing need on a Debian machine (run as root):
 # the toolchains, Wine, python3 (the DLL's string table is written at build
 # time; the Python binding is installed and tested with Debian's pip, setuptools
-# and pytest), and the independent LHA tools the compaction tests
-# check our streams against.
+# and pytest), the independent LHA tools the compaction tests
+# check our streams against, and what the packages are made and checked with
+# (dpkg-shlibdeps, zip, unzip).
 # Does nothing when everything is already there.
 set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config googletest libgtest-dev libgmock-dev libbenchmark-dev
           libsqlite3-dev libreadline-dev libfreetype-dev libfontconfig-dev clang libclang-rt-14-dev
           g++-mingw-w64-i686-posix wine wine32:i386 xvfb xauth
           python3 python3-pytest python3-setuptools python3-wheel python3-pip
-          lhasa 7zip jlha-utils)
+          lhasa 7zip jlha-utils dpkg-dev zip unzip)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

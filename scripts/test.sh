@@ -31,6 +31,9 @@ for preset in native native-asan win32; do
   cmake --build "build/$preset" -j"$jobs"
   run ctest --test-dir "build/$preset" --output-on-failure -j"$jobs"
 done
+# The release packages, made from the build trees above: the .deb installed,
+# used from the system paths and removed again, the ZIP used under Wine.
+run tests/install/check_packages.sh
 # The Python binding: installed offline from a copy of python/ into a folder
 # of its own, then its tests against the native build's library and tvhost.
 py=$(mktemp -d)
