@@ -646,12 +646,6 @@ bool DiskQuery(const char* root, uint32_t figures[4]) {
   return Done(fsos::DiskFree(root, figures));
 }
 
-int32_t DiskFreeCapped(const char* path, const char* password) {
-  double value = -1.0;
-  if (!DiskInfo(path, password, 0, &value)) return -1;
-  return value > 2147483647.0 ? 2147483647 : static_cast<int32_t>(value);
-}
-
 bool SyncFolderOf(const char* path) {
   if (!path) return false;
   char full[kMaxPath + 1];

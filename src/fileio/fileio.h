@@ -220,8 +220,6 @@ bool DiskInfo(const char* path, const char* password, int kind, double* out);
 // The system's free-space query of exactly that root ("X:\", "\\srv\share\"):
 // sectors per cluster, bytes per sector, free clusters, total clusters.
 bool DiskQuery(const char* root, uint32_t figures[4]);
-// Free bytes clamped to 2147483647, or -1 when the query failed.
-int32_t DiskFreeCapped(const char* path, const char* password);
 // Bytes the caller may still write where path would be: on the file system
 // of its folder (the folder itself for a path ending with a backslash), or of
 // the nearest folder above that exists; false when even the root cannot be

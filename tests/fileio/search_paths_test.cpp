@@ -159,15 +159,11 @@ TEST_F(Search, DiskInfoKindsAndBadDrives) {
   EXPECT_GT(total, 0.0);
   EXPECT_LE(free, total);
   EXPECT_GE(bytes, 512.0);
-  int32_t capped = DiskFreeCapped(dir_.c_str(), nullptr);
-  EXPECT_GE(capped, 0);
-  EXPECT_EQ(capped, free > 2147483647.0 ? 2147483647 : static_cast<int32_t>(free));
   double out = 0;
   EXPECT_FALSE(DiskInfo("1:", nullptr, 0, &out));
   EXPECT_EQ(out, -1.0);
   EXPECT_FALSE(DiskInfo("q:", nullptr, 0, &out));  // no drive Q here
   EXPECT_EQ(out, -1.0);
-  EXPECT_EQ(DiskFreeCapped("1:", nullptr), -1);
 }
 
 TEST_F(Search, TempNamesAreReservedAndDistinct) {
