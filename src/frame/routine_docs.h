@@ -1,0 +1,32 @@
+// What each routine does, in words: the description table the function
+// reference (docs/functions.md) and tvhost's `help NAME` are both made from.
+// The names, overloads and parameter forms come from routines.def; this table
+// adds only what the routine list cannot know. It has no dependencies, so the
+// host, which links none of the component, compiles it too.
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace tvstd::docs {
+
+struct RoutineDoc {
+  std::string_view symbol;   // as in routines.def, e.g. "DATE_bDateSys"
+  std::string_view french;   // Windows-1252 bytes, as in routines.def
+  std::string_view english;
+  std::string_view family;   // heading the reference groups it under
+  std::string_view summary;  // what it does, one or two sentences (English)
+  std::string_view errors;   // error ids it may report, e.g. "44, 45"; empty if none
+  std::string_view example;  // one tvhost statement, "=>", its printed value; may be empty
+  // Parameter names of each overload, in the order of routines.def's SIGs.
+  std::vector<std::vector<std::string_view>> parameters;
+};
+
+// Every routine of routines.def, in its order.
+const std::vector<RoutineDoc>& AllRoutineDocs();
+
+// By symbol, French or English name (letter case ignored); null when unknown.
+const RoutineDoc* FindRoutineDoc(std::string_view name);
+
+}  // namespace tvstd::docs
