@@ -12,8 +12,8 @@
 namespace tvstd::docs {
 
 struct RoutineDoc {
-  std::string_view symbol;   // as in routines.def, e.g. "DATE_bDateSys"
-  std::string_view french;   // Windows-1252 bytes, as in routines.def
+  std::string_view symbol;  // as in routines.def, e.g. "DATE_bDateSys"
+  std::string_view french;  // Windows-1252 bytes, as in routines.def
   std::string_view english;
   std::string_view family;   // heading the reference groups it under
   std::string_view summary;  // what it does, one or two sentences (English)
@@ -28,5 +28,26 @@ const std::vector<RoutineDoc>& AllRoutineDocs();
 
 // By symbol, French or English name (letter case ignored); null when unknown.
 const RoutineDoc* FindRoutineDoc(std::string_view name);
+
+// The families in the order the reference presents them; every RoutineDoc's
+// family is one of these.
+const std::vector<std::string_view>& RoutineFamilies();
+
+// One overload as routines.def declares it: the result code and the
+// parameter codes (the codes of the host's signature records).
+struct OverloadForm {
+  int result = 0;
+  std::vector<int> params;
+};
+
+// The overloads of a routine of AllRoutineDocs(), in overload order (the host's
+// overload index is the position in this list, counted from 0).
+const std::vector<OverloadForm>& RoutineForms(const RoutineDoc& doc);
+
+// Words for the codes: "string", "integer", ... for a parameter code, and
+// "none", "short", "boolean", ... for a result code; "?" for a code the table
+// does not use.
+std::string_view ParameterFormName(int code);
+std::string_view ResultTypeName(int code);
 
 }  // namespace tvstd::docs
