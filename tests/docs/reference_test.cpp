@@ -37,8 +37,11 @@ TEST(RoutineDocs, EveryRoutineIsDescribedWithItsOverloadsParameters) {
     const RoutineDoc& d = docs[i];
     SCOPED_TRACE(std::string(d.symbol));
     // The same names, in the same order, as the table the host receives.
-    EXPECT_EQ(d.french, tvstd::kFunctionTable[i].nameFr);
-    EXPECT_EQ(d.english, tvstd::kFunctionTable[i].nameEn);
+    // (The records are packed: their fields are copied, not bound.)
+    const char* const fr = tvstd::kFunctionTable[i].nameFr;
+    const char* const en = tvstd::kFunctionTable[i].nameEn;
+    EXPECT_EQ(d.french, fr);
+    EXPECT_EQ(d.english, en);
     EXPECT_EQ(families.count(d.family), 1u) << d.family;
     EXPECT_GE(d.summary.size(), 15u) << "a description is missing";
     EXPECT_EQ(d.summary.back(), '.');
@@ -99,7 +102,8 @@ TEST(FunctionReference, ListsEveryFunctionAndConstant) {
     EXPECT_NE(text.find("Routine `" + std::string(d.symbol) + "`."), std::string::npos) << d.symbol;
   }
   for (const TvConstant& c : tvstd::kConstantTable) {
-    EXPECT_NE(text.find("| `" + std::string(c.nameEn) + "` |"), std::string::npos) << c.nameEn;
+    const std::string en = c.nameEn;
+    EXPECT_NE(text.find("| `" + en + "` |"), std::string::npos) << en;
   }
   EXPECT_NE(text.find("| `xlsTitleError` | \"\\x01\" |"), std::string::npos);
 }
