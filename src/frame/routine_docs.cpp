@@ -4,6 +4,7 @@
 #include "frame/routine_docs.h"
 
 #include <initializer_list>
+#include <string>
 
 namespace tvstd::docs {
 namespace {
@@ -89,6 +90,34 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+// A name typed at a UTF-8 terminal as the Windows-1252 bytes of the table:
+// the accented letters of the names are all below U+0100, where the two code
+// pages agree. Empty when the text holds anything else above ASCII.
+std::string FromUtf8(std::string_view s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    if (b < 0x80) {
+      out += s[i];
+      continue;
+    }
+    const auto next = i + 1 < s.size() ? static_cast<unsigned char>(s[i + 1]) : 0;
+    if ((b != 0xC2 && b != 0xC3) || (next & 0xC0) != 0x80) return {};
+    out += static_cast<char>(((b & 0x1F) << 6) | (next & 0x3F));
+    ++i;
+  }
+  return out;
+}
+
+const RoutineDoc* FindExactly(std::string_view name) {
+  for (const RoutineDoc& d : AllRoutineDocs()) {
+    if (SameName(d.symbol, name) || SameName(d.french, name) || SameName(d.english, name)) {
+      return &d;
+    }
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 const std::vector<RoutineDoc>& AllRoutineDocs() {
@@ -97,12 +126,9 @@ const std::vector<RoutineDoc>& AllRoutineDocs() {
 }
 
 const RoutineDoc* FindRoutineDoc(std::string_view name) {
-  for (const RoutineDoc& d : AllRoutineDocs()) {
-    if (SameName(d.symbol, name) || SameName(d.french, name) || SameName(d.english, name)) {
-      return &d;
-    }
-  }
-  return nullptr;
+  if (const RoutineDoc* d = FindExactly(name)) return d;
+  const std::string latin = FromUtf8(name);
+  return latin.empty() || latin == name ? nullptr : FindExactly(latin);
 }
 
 const std::vector<std::string_view>& RoutineFamilies() {

@@ -27,6 +27,7 @@ struct RoutineDoc {
 const std::vector<RoutineDoc>& AllRoutineDocs();
 
 // By symbol, French or English name (letter case ignored); null when unknown.
+// A French name may also be given in UTF-8.
 const RoutineDoc* FindRoutineDoc(std::string_view name);
 
 // The families in the order the reference presents them; every RoutineDoc's

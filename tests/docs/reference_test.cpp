@@ -79,6 +79,12 @@ TEST(RoutineDocs, FoundByEitherNameOrSymbolIgnoringCase) {
       "compacte");
   ASSERT_NE(undo, nullptr);
   EXPECT_EQ(undo->english, "fUncompress");
+  EXPECT_EQ(FindRoutineDoc("fD\xC3\xA9"
+                           "compacte"),
+            undo);  // as typed in UTF-8
+  EXPECT_EQ(FindRoutineDoc("fD\xC3"
+                           "compacte"),
+            nullptr);
   EXPECT_EQ(FindRoutineDoc("EstPai"), nullptr);
   EXPECT_EQ(FindRoutineDoc(""), nullptr);
 }
