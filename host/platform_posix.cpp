@@ -99,6 +99,9 @@ volatile sig_atomic_t gInterrupted = 0;
 void OnInterrupt(int) { gInterrupted = 1; }
 
 void OnLine(char* text) {
+  // Removed at once: left installed, readline would show the next prompt
+  // before the line has run.
+  rl_callback_handler_remove();
   gGotLine = true;
   if (!text) {
     gEof = true;
@@ -174,12 +177,13 @@ bool ReadInteractiveLine(const char* prompt, std::string* line) {
     }
     if (r < 0) {
       if (errno == EINTR) continue;
+      rl_callback_handler_remove();
       gGotLine = gEof = true;
       break;
     }
     if (r > 0) rl_callback_read_char();
   }
-  rl_callback_handler_remove();
+
   sigaction(SIGINT, &previous, nullptr);
   if (gEof) return false;
   *line = gLine;
