@@ -94,7 +94,6 @@ constexpr Text kTexts[] = {
   {Msg::CommandTakesNoArgument, "%1 ne prend pas d'argument", "%1 takes no argument"},
   {Msg::ScreenshotNeedsFile, "screenshot : indiquez un fichier .png",
    "screenshot: name a .png file"},
-  {Msg::ScreenshotSaved, "%1 : %2 x %3", "%1: %2 x %3"},
   {Msg::ScreenshotFailed, "screenshot : %1", "screenshot: %1"},
   {Msg::CannotOpen, "impossible d'ouvrir %1 : %2", "cannot open %1: %2"},
   {Msg::Usage,

@@ -58,7 +58,6 @@ enum class Msg {
   NothingMatches,
   CommandTakesNoArgument,
   ScreenshotNeedsFile,
-  ScreenshotSaved,
   ScreenshotFailed,
   // The program.
   CannotOpen,
