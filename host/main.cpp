@@ -51,6 +51,10 @@ int Usage(const std::string& error) {
   return kTrouble;
 }
 
+int Needs(const std::string& option, const char* what) {
+  return Usage(tvhost::Say(gLang, tvhost::Msg::OptionNeedsValue, {option, what}));
+}
+
 // Runs the lines of one source; numbers continue from *number. False when
 // quit was asked for.
 bool RunSource(tvhost::Session& session, std::istream& in, int* number) {
@@ -94,33 +98,33 @@ int main(int argc, char** argv) {
       std::printf("tvhost %s\n", TVHOST_VERSION);
       return 0;
     } else if (a == "-e") {
-      if (!value(&v)) return Usage("-e needs an expression");
+      if (!value(&v)) return Needs(a, "EXPR");
       opt.sources.push_back({Source::Expression, v});
     } else if (a == "-") {
       opt.sources.push_back({Source::Stdin, "<stdin>"});
     } else if (a == "--component") {
-      if (!value(&opt.component)) return Usage("--component needs a path");
+      if (!value(&opt.component)) return Needs(a, "PATH");
     } else if (a == "--lang") {
-      if (!value(&v)) return Usage("--lang needs fr or en");
+      if (!value(&v)) return Needs(a, "fr|en");
       if (v == "fr") {
         opt.language = 0;
       } else if (v == "en") {
         opt.language = 1;
       } else {
-        return Usage("--lang takes fr or en, not " + v);
+        return Usage(tvhost::Say(gLang, tvhost::Msg::LangTakes, {v}));
       }
     } else if (a == "--message-file") {
-      if (!value(&opt.messageFile)) return Usage("--message-file needs a path");
+      if (!value(&opt.messageFile)) return Needs(a, "PATH");
     } else if (a == "--strict") {
       opt.strict = true;
     } else if (a == "--echo") {
       opt.echo = true;
     } else if (a == "--screenshot") {
-      if (!value(&opt.screenshot)) return Usage("--screenshot needs a file name");
+      if (!value(&opt.screenshot)) return Needs(a, "FILE.png");
     } else if (a == "--progress") {
       opt.progress = true;
     } else if (a.size() > 1 && a[0] == '-') {
-      return Usage("unknown option " + a);
+      return Usage(tvhost::Say(gLang, tvhost::Msg::UnknownOption, {a}));
     } else {
       opt.sources.push_back({Source::File, a});
     }
@@ -148,7 +152,7 @@ int main(int argc, char** argv) {
   tv_addr_t instance = 0;
   if (!entry(TV_CMD_CREATE, tvhost::HostModule(), reinterpret_cast<tv_addr_t>(&instance)) ||
       !instance) {
-    std::fprintf(stderr, "tvhost: the component refused to create an instance\n");
+    std::fprintf(stderr, "tvhost: %s\n", tvhost::Say(gLang, tvhost::Msg::NoInstance).c_str());
     tvhost::UnloadComponent(&lib);
     return kTrouble;
   }

@@ -96,6 +96,11 @@ constexpr Text kTexts[] = {
    "screenshot: name a .png file"},
   {Msg::ScreenshotFailed, "screenshot : %1", "screenshot: %1"},
   {Msg::CannotOpen, "impossible d'ouvrir %1 : %2", "cannot open %1: %2"},
+  {Msg::OptionNeedsValue, "%1 attend %2", "%1 needs %2"},
+  {Msg::LangTakes, "--lang prend fr ou en, pas %1", "--lang takes fr or en, not %1"},
+  {Msg::UnknownOption, "option inconnue %1", "unknown option %1"},
+  {Msg::NoInstance, "le composant a refus\xC3\xA9 de cr\xC3\xA9" "er une instance",
+   "the component refused to create an instance"},
   {Msg::Usage,
    "usage : tvhost [options] [script.tl ... | -]\n"
    "  -e EXPR              ex\xC3\xA9" "cute les instructions EXPR (r\xC3\xA9p\xC3\xA9table)\n"

@@ -61,6 +61,10 @@ enum class Msg {
   ScreenshotFailed,
   // The program.
   CannotOpen,
+  OptionNeedsValue,
+  LangTakes,
+  UnknownOption,
+  NoInstance,
   Usage,
 };
 

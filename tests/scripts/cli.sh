@@ -50,7 +50,8 @@ row 1 "" "error 1: " "" --strict -e 'DateVersChaine("2024")'
 row 1 "EstPair(2)${nl}nulle${nl}" "1" "<stdin>:2: unknown name nulle" --lang en -
 row 0 "EstPair(2)${nl}" "1" "" --lang en
 row 2 "" "" "cannot open missing.tl" --lang en missing.tl
-row 2 "" "" "unknown option --bogus" --bogus
+row 2 "" "" "option inconnue --bogus" --bogus
+row 2 "" "" "unknown option --bogus" --lang en --bogus
 # --echo: statements before their values, strings quoted, comments kept.
 row 0 "" "> EstPair(2)${nl}1${nl}// a comment${nl}${nl}> DateVersChaine(\"20240101\")${nl}\"01/01/2024\"" "" --echo tour.tl
 row 0 "" "" "" -e 'quit' -e 'nulle'
