@@ -70,10 +70,17 @@ bool RunSource(tvhost::Session& session, std::istream& in, int* number) {
   return true;
 }
 
-// The language asked for, looked at before anything is said.
+// The language asked for (the last --lang), looked at before anything is
+// said.
 void PreferLanguage(const std::vector<std::string>& args) {
-  for (size_t i = 1; i + 1 < args.size(); ++i)
-    if (args[i] == "--lang" && args[i + 1] == "en") gLang = tvhost::Lang::En;
+  for (size_t i = 1; i + 1 < args.size(); ++i) {
+    if (args[i] == "-e" || args[i] == "--component" || args[i] == "--message-file" ||
+        args[i] == "--screenshot") {
+      ++i;  // a value, whatever it says
+    } else if (args[i] == "--lang") {
+      gLang = args[i + 1] == "en" ? tvhost::Lang::En : tvhost::Lang::Fr;
+    }
+  }
 }
 
 }  // namespace
