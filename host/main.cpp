@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
     session.SetQuoteStrings(opt.echo);
     void* component = lib.handle;
     session.SetScreenshot([component](const std::string& path, std::string* message) {
-      return tvhost::SaveScreenshot(component, path, message);
+      return tvhost::SaveScreenshot(component, path, gLang, message);
     });
     const tv_addr_t progress = tvhost::OpenProgressWindow(lib.handle, opt.progress);
     session.SetProgressWindow(progress);
@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
     }
     if (!opt.screenshot.empty()) {
       std::string message;
-      if (!tvhost::SaveScreenshot(lib.handle, opt.screenshot, &message)) {
+      if (!tvhost::SaveScreenshot(lib.handle, opt.screenshot, gLang, &message)) {
         std::fprintf(stderr, "tvhost: %s\n",
                      tvhost::Say(gLang, tvhost::Msg::ScreenshotFailed, {message}).c_str());
         if (status == 0) status = kFailed;

@@ -4,14 +4,14 @@
 
 namespace tvhost {
 
-bool WritePng(const std::string&, int32_t, int32_t, const std::vector<uint32_t>&,
+bool WritePng(const std::string&, int32_t, int32_t, const std::vector<uint32_t>&, Lang lang,
               std::string* message) {
-  *message = "this tvhost was built without libpng";
+  *message = Say(lang, Msg::ScreenshotNoPng);
   return false;
 }
 
-bool SaveScreenshot(void*, const std::string&, std::string* message) {
-  *message = "not in this build: the Windows component draws on the real screen";
+bool SaveScreenshot(void*, const std::string&, Lang lang, std::string* message) {
+  *message = Say(lang, Msg::ScreenshotOnWindows);
   return false;
 }
 

@@ -59,6 +59,11 @@ enum class Msg {
   CommandTakesNoArgument,
   ScreenshotNeedsFile,
   ScreenshotFailed,
+  ScreenshotNoDesktop,
+  ScreenshotNoPng,
+  ScreenshotEmpty,
+  ScreenshotCannotWrite,
+  ScreenshotOnWindows,
   // The program.
   CannotOpen,
   OptionNeedsValue,

@@ -62,7 +62,7 @@ if "$tvhost" --screenshot shot.png -e '1' >/dev/null 2>err.txt; then
     { echo "FAIL --screenshot: not a PNG"; failed=1; }
   row 0 "" "cmd.png: " "" -e 'screenshot cmd.png'
   [ -s cmd.png ] || { echo "FAIL screenshot: no cmd.png"; failed=1; }
-elif grep -q "without libpng\|no headless desktop" err.txt; then
+elif grep -q "sans libpng\|sans affichage" err.txt; then
   echo "screenshot not in this build: $(cat err.txt)"
 else
   echo "FAIL --screenshot:"; cat err.txt; failed=1
