@@ -198,9 +198,11 @@ bool Session::RunLine(std::string_view line, int lineNumber) {
     return Fail(error);
   }
   bool ok = true;
+  bool echoed = false;
   Statement statement;
   while (parser.Next(functionIndex_, &statement, &error)) {
     if (echo_) Echo(statement.text);
+    echoed = true;
     const std::string& target = statement.target;
     const Node& expr = statement.expr;
     Value v;
@@ -228,7 +230,11 @@ bool Session::RunLine(std::string_view line, int lineNumber) {
       Print(v);
     }
   }
-  if (!error.empty()) return Fail(error);
+  if (!error.empty()) {
+    // A line that does not parse is still shown, whole when nothing of it ran.
+    if (echo_ && !echoed) Echo(TrimSpace(line));
+    return Fail(error);
+  }
   return ok;
 }
 

@@ -419,6 +419,8 @@ TEST_F(HostSession, EchoAndQuotedValues) {
   EXPECT_EQ(Run("  // a comment"), "// a comment\n");
   EXPECT_EQ(Run(""), "\n");
   EXPECT_EQ(Run("nulle"), "> nulle\nt.tl:3: unknown name nulle\n");
+  EXPECT_EQ(Run("Probe(1"),
+            "> Probe(1\nt.tl:3: expected \",\" or \")\" instead of end of statement\n");
 }
 
 TEST_F(HostSession, HelpShowsBothNamesOverloadsAndDescription) {
