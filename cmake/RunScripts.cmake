@@ -1,8 +1,10 @@
 # Runs every script of SCRIPTS through TVHOST (under EMULATOR when cross-built)
 # and compares its standard output with the .out file beside it. A script's
 # first line may carry options for tvhost: "// args: --lang en". Where a .err
-# file is beside it too, each of its lines must appear in the standard error,
-# in that order (other lines may come between them).
+# file is beside it too, each of its lines (UTF-8, without ";") must appear in
+# the standard error, in that order, as the end of a line or a whole one
+# (other lines may come between them): "errors.tl:3: ..." matches the
+# diagnostic whatever folder the script was run from.
 # Scripts name the fixtures folder @TVSTD_FIXTURES@: the driver runs a copy
 # where it stands for the folder given by the TVSTD_FIXTURES environment
 # variable, so that scripts do not depend on where the build tree lies.
@@ -50,7 +52,7 @@ foreach(script IN LISTS scripts)
   set(missing "")
   if(EXISTS ${SCRIPTS}/${base}.err)
     string(REPLACE "\r" "" rest "${err}")
-    file(STRINGS ${SCRIPTS}/${base}.err wanted)
+    file(STRINGS ${SCRIPTS}/${base}.err wanted ENCODING UTF-8)
     foreach(line IN LISTS wanted)
       string(FIND "${rest}" "${line}\n" at)
       if(at LESS 0)

@@ -37,8 +37,45 @@ const tvhost::FunctionIndex& Functions() {
 // them (so that it nests no deeper than the text it came from).
 std::string Source(const Node& n);
 
-std::string Operand(const Node& n) {
-  return n.kind == Node::Add ? "(" + Source(n) + ")" : Source(n);
+// Binding strength: OU, ET, PAS, comparisons, + -, * /, unary -, operands.
+int Strength(const Node& n) {
+  switch (n.kind) {
+    case Node::Binary:
+      switch (n.op) {
+        case Node::Or: return 1;
+        case Node::And: return 2;
+        case Node::Add:
+        case Node::Sub: return 5;
+        case Node::Mul:
+        case Node::Div: return 6;
+        default: return 4;
+      }
+    case Node::Not: return 3;
+    case Node::Negate: return 7;
+    default: return 8;
+  }
+}
+
+std::string Operand(const Node& n, int needed) {
+  return Strength(n) < needed ? "(" + Source(n) + ")" : Source(n);
+}
+
+const char* OperatorText(Node::Op op) {
+  switch (op) {
+    case Node::Add: return " + ";
+    case Node::Sub: return " - ";
+    case Node::Mul: return " * ";
+    case Node::Div: return " / ";
+    case Node::Eq: return " = ";
+    case Node::Ne: return " <> ";
+    case Node::Lt: return " < ";
+    case Node::Le: return " <= ";
+    case Node::Gt: return " > ";
+    case Node::Ge: return " >= ";
+    case Node::And: return " AND ";
+    case Node::Or: return " OR ";
+  }
+  __builtin_trap();
 }
 
 std::string Source(const Node& n) {
@@ -61,14 +98,19 @@ std::string Source(const Node& n) {
       for (size_t k = 0; k < n.args.size(); ++k) s += (k ? ", " : "") + Source(n.args[k]);
       return s + ")";
     }
-    case Node::Add: return Source(n.args[0]) + " + " + Operand(n.args[1]);
-    case Node::Negate: return "-" + Operand(n.args[0]);
+    case Node::Binary: {
+      // Left-associative; comparisons do not chain, so both sides bind tighter.
+      const int s = Strength(n);
+      return Operand(n.args[0], s == 4 ? 5 : s) + OperatorText(n.op) + Operand(n.args[1], s + 1);
+    }
+    case Node::Not: return "NOT " + Operand(n.args[0], 3);
+    case Node::Negate: return "-" + Operand(n.args[0], 7);
   }
   __builtin_trap();
 }
 
 bool Same(const Node& a, const Node& b) {
-  if (a.kind != b.kind || a.name != b.name || a.function != b.function ||
+  if (a.kind != b.kind || a.op != b.op || a.name != b.name || a.function != b.function ||
       a.args.size() != b.args.size() || a.value.kind != b.value.kind || a.value.i != b.value.i ||
       std::memcmp(&a.value.r, &b.value.r, sizeof a.value.r) != 0 || a.value.s != b.value.s ||
       a.value.literal != b.value.literal)
@@ -84,7 +126,7 @@ bool Parse(std::string_view line, std::vector<Statement>* out) {
   out->clear();
   tvhost::LineParser parser;
   std::string error;
-  if (!parser.Start(line, &error)) {
+  if (!parser.Start(line, tvhost::Lang::En, &error)) {
     if (error.empty()) __builtin_trap();
     return false;
   }

@@ -40,15 +40,16 @@ int ChooseOverload(const TvFunctionEntry& f, const std::vector<Value>& values) {
 }
 
 // Why no overload fits: a name that is not set, or the kinds given.
-std::string NoOverload(const Node& n, const std::vector<Value>& values) {
+std::string NoOverload(const Node& n, const std::vector<Value>& values, Lang lang) {
   for (size_t k = 0; k < values.size(); ++k)
-    if (values[k].kind == Value::Unbound) return "unknown name " + n.args[k].name;
+    if (values[k].kind == Value::Unbound) return Say(lang, Msg::UnknownName, {n.args[k].name});
   std::string kinds;
   for (size_t k = 0; k < values.size(); ++k) {
     if (k) kinds += ", ";
-    kinds += KindName(values[k].kind);
+    kinds += KindName(values[k].kind, lang);
   }
-  return n.name + ": no overload takes " + (values.empty() ? "no arguments" : "(" + kinds + ")");
+  return Say(lang, Msg::NoOverload,
+             {n.name, values.empty() ? Say(lang, Msg::NoArguments) : "(" + kinds + ")"});
 }
 
 // What a call context points to, alive for the call; element 0 of each
@@ -90,6 +91,7 @@ bool Session::IsConstantArgument(const Node& a) const {
 // Prints the message the routine reported, if any, and hands its record back
 // to the component.
 void Session::ReportRoutineError(TvCallContext& ctx) {
+  ++routineErrors_;
   std::string text;
   const bool hasMessage = ctx.error.items != 0 || ctx.error.messageId != 0;
   if (ctx.error.items && ctx.error.itemCount) {
@@ -113,7 +115,7 @@ bool Session::Call(const Node& n, Value* out) {
   std::vector<Value> values;
   if (!EvalArguments(n, &values)) return false;
   const int overload = ChooseOverload(f, values);
-  if (overload < 0) return Fail(NoOverload(n, values));
+  if (overload < 0) return Fail(NoOverload(n, values, lang_));
   const TvSignature& sig = f.signatures[overload];
 
   // Each argument in its declared form.
@@ -123,10 +125,11 @@ bool Session::Call(const Node& n, Value* out) {
     const uint8_t code = sig.params[k - 1].code;
     forms[k] = FindParamForm(code);
     if (!forms[k])
-      return Fail(n.name + ": parameter code " + std::to_string(code) + " is not supported");
-    const std::string label = "argument " + std::to_string(k) + " of " + n.name;
+      return Fail(Say(lang_, Msg::ParameterCodeUnsupported, {n.name, std::to_string(code)}));
+    const std::string label = Say(lang_, Msg::ArgumentOf, {std::to_string(k), n.name});
     std::string error;
-    if (!PlaceArgument(*forms[k], values[k - 1], label, &args[k], &error)) return Fail(error);
+    if (!PlaceArgument(*forms[k], values[k - 1], label, lang_, &args[k], &error))
+      return Fail(error);
   }
 
   // The context of the call.

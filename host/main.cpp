@@ -1,5 +1,6 @@
 // tvhost: loads the component and runs T-Langage calls from scripts, from the
 // command line or typed at a prompt.
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,26 +15,22 @@
 #include "platform.h"
 #include "progress.h"
 #include "rates.h"
+#include "screenshot.h"
 #include "script.h"
 #include "text.h"
 #include "tvstd/abi.h"
+#include "wording.h"
 
 namespace {
 
-const char kUsage[] =
-    "usage: tvhost [options] [script.tl ...]\n"
-    "  -e EXPR              run the statements EXPR (may be repeated)\n"
-    "  --component PATH     the component to load (default: the one beside tvhost)\n"
-    "  --lang fr|en         language of the component's messages (default fr)\n"
-    "  --message-file PATH  read the component's messages from this file first\n"
-    "  --strict             exit with status 1 when a statement failed\n"
-    "  --progress           draw the progress of long operations on standard error\n"
-    "                       even when it is not a terminal\n"
-    "  -h, --help           this text\n"
-    "Without scripts or -e, statements are read from standard input (a prompt\n"
-    "with line editing when it is a terminal).\n"
-    "Setting: TVHOST_RATES=\"DKK=7.46,GBP=0.70,SEK=9.40\" gives the euro rates of the\n"
-    "currencies without an irrevocable one (any code of the table may be set).\n";
+// Exit statuses.
+constexpr int kFailed = 1;   // a statement failed (a host error, or a routine's under --strict)
+constexpr int kTrouble = 2;  // bad usage, or a component or script that cannot be had
+
+struct Source {
+  enum Kind { Expression, File, Stdin } kind;
+  std::string text;  // the expression, or the file's path
+};
 
 struct Options {
   std::string component;
@@ -41,28 +38,49 @@ struct Options {
   std::string messageFile;
   bool strict = false;
   bool progress = false;
-  std::vector<std::string> expressions;
-  std::vector<std::string> scripts;
+  bool echo = false;
+  std::string screenshot;
+  std::vector<Source> sources;
 };
 
+tvhost::Lang gLang = tvhost::Lang::Fr;
+
 int Usage(const std::string& error) {
-  std::fprintf(stderr, "tvhost: %s\n%s", error.c_str(), kUsage);
-  return 2;
+  std::fprintf(stderr, "tvhost: %s\n%s", error.c_str(),
+               tvhost::Say(gLang, tvhost::Msg::Usage).c_str());
+  return kTrouble;
 }
 
-// Runs the lines of one source; true when every statement succeeded.
-bool RunSource(tvhost::Session& session, std::istream& in) {
-  bool ok = true;
+int Needs(const std::string& option, const char* what) {
+  return Usage(tvhost::Say(gLang, tvhost::Msg::OptionNeedsValue, {option, what}));
+}
+
+// Runs the lines of one source; numbers continue from *number. False when
+// quit was asked for.
+bool RunSource(tvhost::Session& session, std::istream& in, int* number) {
   std::string line;
-  int number = 0;
   bool first = true;
   while (std::getline(in, line)) {
-    ++number;
+    ++*number;
     if (first && line.size() >= 3 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
     first = false;
-    if (!session.RunLine(line, number)) ok = false;
+    session.RunLine(line, *number);
+    if (session.QuitRequested()) return false;
   }
-  return ok;
+  return true;
+}
+
+// The language asked for (the last --lang), looked at before anything is
+// said.
+void PreferLanguage(const std::vector<std::string>& args) {
+  for (size_t i = 1; i + 1 < args.size(); ++i) {
+    if (args[i] == "-e" || args[i] == "--component" || args[i] == "--message-file" ||
+        args[i] == "--screenshot") {
+      ++i;  // a value, whatever it says
+    } else if (args[i] == "--lang") {
+      gLang = args[i + 1] == "en" ? tvhost::Lang::En : tvhost::Lang::Fr;
+    }
+  }
 }
 
 }  // namespace
@@ -70,6 +88,7 @@ bool RunSource(tvhost::Session& session, std::istream& in) {
 int main(int argc, char** argv) {
   tvhost::PrepareOutput();
   std::vector<std::string> args = tvhost::Utf8Arguments(argc, argv);
+  PreferLanguage(args);
   Options opt;
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -80,32 +99,41 @@ int main(int argc, char** argv) {
     };
     std::string v;
     if (a == "-h" || a == "--help") {
-      std::fputs(kUsage, stdout);
+      std::fputs(tvhost::Say(gLang, tvhost::Msg::Usage).c_str(), stdout);
+      return 0;
+    } else if (a == "--version") {
+      std::printf("tvhost %s\n", TVHOST_VERSION);
       return 0;
     } else if (a == "-e") {
-      if (!value(&v)) return Usage("-e needs an expression");
-      opt.expressions.push_back(v);
+      if (!value(&v)) return Needs(a, "EXPR");
+      opt.sources.push_back({Source::Expression, v});
+    } else if (a == "-") {
+      opt.sources.push_back({Source::Stdin, "<stdin>"});
     } else if (a == "--component") {
-      if (!value(&opt.component)) return Usage("--component needs a path");
+      if (!value(&opt.component)) return Needs(a, "PATH");
     } else if (a == "--lang") {
-      if (!value(&v)) return Usage("--lang needs fr or en");
+      if (!value(&v)) return Needs(a, "fr|en");
       if (v == "fr") {
         opt.language = 0;
       } else if (v == "en") {
         opt.language = 1;
       } else {
-        return Usage("--lang takes fr or en, not " + v);
+        return Usage(tvhost::Say(gLang, tvhost::Msg::LangTakes, {v}));
       }
     } else if (a == "--message-file") {
-      if (!value(&opt.messageFile)) return Usage("--message-file needs a path");
+      if (!value(&opt.messageFile)) return Needs(a, "PATH");
     } else if (a == "--strict") {
       opt.strict = true;
+    } else if (a == "--echo") {
+      opt.echo = true;
+    } else if (a == "--screenshot") {
+      if (!value(&opt.screenshot)) return Needs(a, "FILE.png");
     } else if (a == "--progress") {
       opt.progress = true;
     } else if (a.size() > 1 && a[0] == '-') {
-      return Usage("unknown option " + a);
+      return Usage(tvhost::Say(gLang, tvhost::Msg::UnknownOption, {a}));
     } else {
-      opt.scripts.push_back(a);
+      opt.sources.push_back({Source::File, a});
     }
   }
   if (opt.component.empty()) opt.component = tvhost::DefaultComponentPath();
@@ -120,7 +148,7 @@ int main(int argc, char** argv) {
   std::string error;
   if (!tvhost::LoadComponent(opt.component, &lib, &error)) {
     std::fprintf(stderr, "tvhost: %s\n", error.c_str());
-    return 2;
+    return kTrouble;
   }
   TvEntry entry = lib.entry;
 
@@ -131,9 +159,9 @@ int main(int argc, char** argv) {
   tv_addr_t instance = 0;
   if (!entry(TV_CMD_CREATE, tvhost::HostModule(), reinterpret_cast<tv_addr_t>(&instance)) ||
       !instance) {
-    std::fprintf(stderr, "tvhost: the component refused to create an instance\n");
+    std::fprintf(stderr, "tvhost: %s\n", tvhost::Say(gLang, tvhost::Msg::NoInstance).c_str());
     tvhost::UnloadComponent(&lib);
-    return 2;
+    return kTrouble;
   }
 
   TvHostDescription desc{};
@@ -148,37 +176,71 @@ int main(int argc, char** argv) {
   int status = 0;
   {
     tvhost::Session session(entry, instance, reinterpret_cast<tv_addr_t>(lib.handle), desc, stdout);
+    session.SetLanguage(gLang);
+    session.SetEcho(opt.echo);
+    session.SetQuoteStrings(opt.echo);
+    void* component = lib.handle;
+    session.SetScreenshot([component](const std::string& path, std::string* message) {
+      return tvhost::SaveScreenshot(component, path, gLang, message);
+    });
     const tv_addr_t progress = tvhost::OpenProgressWindow(lib.handle, opt.progress);
     session.SetProgressWindow(progress);
     if (tvhost::StdinIsTerminal()) tvhost::AnswerMessageBoxesOnTerminal(lib.handle);
-    bool ok = true;
-    for (const std::string& e : opt.expressions) {
-      std::istringstream in(e);
-      ok = RunSource(session, in) && ok;
-    }
-    for (const std::string& path : opt.scripts) {
-      // The path is UTF-8 on every system (Windows included).
-      std::ifstream in(std::filesystem::path(std::u8string(path.begin(), path.end())),
-                       std::ios::binary);
-      if (!in) {
-        std::fprintf(stderr, "tvhost: cannot open %s\n", path.c_str());
-        status = 2;
-        continue;
-      }
-      ok = RunSource(session, in) && ok;
-    }
-    if (opt.expressions.empty() && opt.scripts.empty()) {
-      if (tvhost::StdinIsTerminal()) {
-        std::string line;
-        int number = 0;
-        while (tvhost::ReadInteractiveLine("tv> ", &line)) session.RunLine(line, ++number);
-        tvhost::EndInteractive();
-        std::fputc('\n', stdout);
+
+    const bool prompt = opt.sources.empty() && tvhost::StdinIsTerminal();
+    if (opt.sources.empty() && !prompt) opt.sources.push_back({Source::Stdin, "<stdin>"});
+    // Lines of the -e expressions count on from one to the next, as one
+    // program.
+    int expressionLine = 0;
+    bool go = true;
+    for (const Source& s : opt.sources) {
+      if (!go) break;
+      int line = 0;
+      if (s.kind == Source::Expression) {
+        session.SetSourceName("-e");
+        std::istringstream in(s.text);
+        go = RunSource(session, in, &expressionLine);
+      } else if (s.kind == Source::Stdin) {
+        session.SetSourceName(s.text);
+        go = RunSource(session, std::cin, &line);
       } else {
-        ok = RunSource(session, std::cin) && ok;
+        // The path is UTF-8 on every system (Windows included).
+        std::ifstream in(std::filesystem::path(std::u8string(s.text.begin(), s.text.end())),
+                         std::ios::binary);
+        if (!in) {
+          std::fprintf(
+              stderr, "tvhost: %s\n",
+              tvhost::Say(gLang, tvhost::Msg::CannotOpen, {s.text, std::strerror(errno)}).c_str());
+          status = kTrouble;
+          continue;
+        }
+        session.SetSourceName(s.text);
+        go = RunSource(session, in, &line);
       }
     }
-    if (!ok && opt.strict && status == 0) status = 1;
+    const int hostErrors = session.HostErrors();
+    const int routineErrors = session.RoutineErrors();
+    if (prompt) {
+      // At the prompt mistakes are the user's to see, not the exit status's.
+      session.SetSourceName("");
+      session.SetQuoteStrings(true);
+      tvhost::SetCompletionWords(session.CompletionWords());
+      std::string line;
+      int number = 0;
+      while (!session.QuitRequested() && tvhost::ReadInteractiveLine("tv> ", &line))
+        session.RunLine(line, ++number);
+      tvhost::EndInteractive();
+      if (!session.QuitRequested()) std::fputc('\n', stdout);
+    }
+    if (!opt.screenshot.empty()) {
+      std::string message;
+      if (!tvhost::SaveScreenshot(lib.handle, opt.screenshot, gLang, &message)) {
+        std::fprintf(stderr, "tvhost: %s\n",
+                     tvhost::Say(gLang, tvhost::Msg::ScreenshotFailed, {message}).c_str());
+        if (status == 0) status = kFailed;
+      }
+    }
+    if (status == 0 && (hostErrors > 0 || (opt.strict && routineErrors > 0))) status = kFailed;
     tvhost::CloseProgressWindow(progress);
   }
 

@@ -42,10 +42,11 @@ double MoneyToReal(const Currency& c) {
 }
 
 // The code-page bytes of a string, NUL-terminated in a buffer of their own.
-bool PlaceText(const Value& v, std::vector<uint8_t>* buffer, size_t* length, std::string* error) {
+bool PlaceText(const Value& v, Lang lang, std::vector<uint8_t>* buffer, size_t* length,
+               std::string* error) {
   std::string bytes = Utf8ToCp1252(v.s);
   if (bytes.size() >= 0xFFFF) {
-    *error = "string argument too long";
+    *error = Say(lang, Msg::StringArgumentTooLong);
     return false;
   }
   buffer->assign(std::max(kMinArgBuffer, bytes.size() + 1), 0);
@@ -55,7 +56,7 @@ bool PlaceText(const Value& v, std::vector<uint8_t>* buffer, size_t* length, std
 }
 
 // "Any": the value goes in its own runtime form.
-bool PlaceAny(const Value& v, const std::string&, Arg* a, std::string* error) {
+bool PlaceAny(const Value& v, const std::string&, Lang lang, Arg* a, std::string* error) {
   switch (v.kind) {
     case Value::Int:
       if (v.i >= INT32_MIN && v.i <= INT32_MAX) {
@@ -94,7 +95,7 @@ bool PlaceAny(const Value& v, const std::string&, Arg* a, std::string* error) {
       return true;
     case Value::String: {
       size_t length = 0;
-      if (!PlaceText(v, &a->value, &length, error)) return false;
+      if (!PlaceText(v, lang, &a->value, &length, error)) return false;
       a->type = TV_T_STRING;
       a->size = static_cast<uint16_t>(length + 1);
       return true;
@@ -103,19 +104,19 @@ bool PlaceAny(const Value& v, const std::string&, Arg* a, std::string* error) {
   }
 }
 
-bool PlaceInt32(const Value& v, const std::string& label, Arg* a, std::string* error) {
+bool PlaceInt32(const Value& v, const std::string& label, Lang lang, Arg* a, std::string* error) {
   int32_t x = 0;
   if (v.kind == Value::Real) {
     double t = std::trunc(v.r);
     if (!(t >= INT32_MIN && t <= INT32_MAX)) {
-      *error = label + ": " + FormatReal(v.r) + " does not fit in 32 bits";
+      *error = Say(lang, Msg::DoesNotFit32, {label, FormatReal(v.r)});
       return false;
     }
     x = static_cast<int32_t>(t);
   } else if (v.kind == Value::Handle) {
     x = static_cast<int32_t>(static_cast<uint32_t>(v.h));
   } else if (v.i < INT32_MIN || v.i > static_cast<int64_t>(UINT32_MAX)) {
-    *error = label + ": " + std::to_string(v.i) + " does not fit in 32 bits";
+    *error = Say(lang, Msg::DoesNotFit32, {label, std::to_string(v.i)});
     return false;
   } else {
     x = static_cast<int32_t>(static_cast<uint32_t>(v.i));
@@ -124,7 +125,7 @@ bool PlaceInt32(const Value& v, const std::string& label, Arg* a, std::string* e
   return true;
 }
 
-bool PlaceReal(const Value& v, const std::string&, Arg* a, std::string*) {
+bool PlaceReal(const Value& v, const std::string&, Lang, Arg* a, std::string*) {
   Put(a->value, v.kind == Value::Int     ? static_cast<double>(v.i)
                 : v.kind == Value::Money ? MoneyToReal(v.money)
                                          : v.r);
@@ -134,14 +135,14 @@ bool PlaceReal(const Value& v, const std::string&, Arg* a, std::string*) {
 // A number goes by its decimal text, a real by the literal it was written as
 // when it has one, so that 15.245 is 15.245 and not the double below it. A
 // variable not set yet receives the result in a zero amount.
-bool PlaceMoney(const Value& v, const std::string& label, Arg* a, std::string* error) {
+bool PlaceMoney(const Value& v, const std::string& label, Lang lang, Arg* a, std::string* error) {
   Currency c{};
   if (v.kind == Value::Money) {
     c = v.money;
   } else if (v.kind != Value::Unbound) {
     std::string text = v.kind == Value::Int ? std::to_string(v.i) : RealToDecimal(v);
     if (!CurrencyFromDecimal(text, &c)) {
-      *error = label + ": " + text + " is out of the Currency range";
+      *error = Say(lang, Msg::OutOfCurrency, {label, text});
       return false;
     }
   }
@@ -151,23 +152,23 @@ bool PlaceMoney(const Value& v, const std::string& label, Arg* a, std::string* e
 
 // Strings count their terminator; byte strings do not (the NUL still follows
 // them in memory).
-bool PlaceString(const Value& v, const std::string&, Arg* a, std::string* error) {
+bool PlaceString(const Value& v, const std::string&, Lang lang, Arg* a, std::string* error) {
   size_t length = 0;
-  if (!PlaceText(v, &a->value, &length, error)) return false;
+  if (!PlaceText(v, lang, &a->value, &length, error)) return false;
   a->size = static_cast<uint16_t>(length + 1);
   return true;
 }
 
-bool PlaceBytes(const Value& v, const std::string&, Arg* a, std::string* error) {
+bool PlaceBytes(const Value& v, const std::string&, Lang lang, Arg* a, std::string* error) {
   size_t length = 0;
-  if (!PlaceText(v, &a->value, &length, error)) return false;
+  if (!PlaceText(v, lang, &a->value, &length, error)) return false;
   a->size = static_cast<uint16_t>(length);
   return true;
 }
 
 // Addresses, device contexts and windows: a slot holding the handle; a string
 // given for an address is passed as the address of its bytes.
-bool PlaceHandle(const Value& v, const std::string&, Arg* a, std::string*) {
+bool PlaceHandle(const Value& v, const std::string&, Lang, Arg* a, std::string*) {
   tv_addr_t h = 0;
   if (v.kind == Value::String) {
     std::string bytes = Utf8ToCp1252(v.s);
@@ -277,12 +278,12 @@ int ConversionCost(Value::Kind kind, uint8_t code) {
   return form ? form->cost[kind] : -1;
 }
 
-bool PlaceArgument(const ParamForm& form, const Value& v, const std::string& label, Arg* arg,
-                   std::string* error) {
+bool PlaceArgument(const ParamForm& form, const Value& v, const std::string& label, Lang lang,
+                   Arg* arg, std::string* error) {
   arg->value.assign(kMinArgBuffer, 0);
   arg->type = form.type;
   arg->size = form.size;
-  return form.place(v, label, arg, error);
+  return form.place(v, label, lang, arg, error);
 }
 
 bool ReadBack(const ParamForm& form, const Arg& arg, uint8_t type, uint16_t size, Value* out) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "script.h"
+#include "wording.h"
 
 namespace tvhost {
 
@@ -46,7 +47,7 @@ struct ParamForm {
   uint16_t size;
   // Converts v into arg (its value buffer already zeroed); false with *error
   // set. label names the argument in messages ("argument 2 of zipOpen").
-  bool (*place)(const Value& v, const std::string& label, Arg* arg, std::string* error);
+  bool (*place)(const Value& v, const std::string& label, Lang lang, Arg* arg, std::string* error);
   Back back;
 };
 
@@ -56,9 +57,9 @@ const ParamForm* FindParamForm(uint8_t code);
 // Conversions a value of kind needs to reach code; -1 when it cannot.
 int ConversionCost(Value::Kind kind, uint8_t code);
 
-// Converts v to the form of code into *arg; false with *error set.
-bool PlaceArgument(const ParamForm& form, const Value& v, const std::string& label, Arg* arg,
-                   std::string* error);
+// Converts v to the form of code into *arg; false with *error set (in lang).
+bool PlaceArgument(const ParamForm& form, const Value& v, const std::string& label, Lang lang,
+                   Arg* arg, std::string* error);
 
 // The value a routine wrote back into an argument of this form, given the
 // runtime type and size it left; false when that form carries no value.

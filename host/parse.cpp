@@ -20,7 +20,7 @@ bool IsIdentChar(unsigned char c) { return IsIdentStart(c) || (c >= '0' && c <= 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsHexDigit(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-bool Lex(std::string_view s, std::vector<Token>* out, std::string* error) {
+bool Lex(std::string_view s, Lang lang, std::vector<Token>* out, std::string* error) {
   size_t i = 0;
   while (i < s.size()) {
     char c = s[i];
@@ -29,6 +29,7 @@ bool Lex(std::string_view s, std::vector<Token>* out, std::string* error) {
       continue;
     }
     if (c == '/' && i + 1 < s.size() && s[i + 1] == '/') break;
+    const size_t start = i;
     if (c == '"') {
       std::string text;
       ++i;
@@ -47,14 +48,13 @@ bool Lex(std::string_view s, std::vector<Token>* out, std::string* error) {
         text += s[i++];
       }
       if (!closed) {
-        *error = "unterminated string";
+        *error = Say(lang, Msg::UnterminatedString);
         return false;
       }
-      out->push_back({Tok::String, text});
+      out->push_back({Tok::String, text, 0, 0, start, i});
       continue;
     }
     if (IsDigit(c) || (c == '.' && i + 1 < s.size() && IsDigit(s[i + 1]))) {
-      size_t start = i;
       Token t{Tok::Int, ""};
       if (c == '0' && i + 1 < s.size() && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
         i += 2;
@@ -63,7 +63,7 @@ bool Lex(std::string_view s, std::vector<Token>* out, std::string* error) {
         uint64_t v = 0;
         auto r = std::from_chars(s.data() + digits, s.data() + i, v, 16);
         if (i == digits || r.ec != std::errc() || v > static_cast<uint64_t>(INT64_MAX)) {
-          *error = "bad number " + std::string(s.substr(start, i - start));
+          *error = Say(lang, Msg::BadNumber, {s.substr(start, i - start)});
           return false;
         }
         t.i = static_cast<int64_t>(v);
@@ -90,30 +90,40 @@ bool Lex(std::string_view s, std::vector<Token>* out, std::string* error) {
           t.kind = Tok::Real;
           auto r = std::from_chars(b, e, t.r);
           if (r.ec != std::errc() || r.ptr != e) {
-            *error = "bad number " + std::string(b, e);
+            *error = Say(lang, Msg::BadNumber, {std::string_view(b, static_cast<size_t>(e - b))});
             return false;
           }
         } else {
           auto r = std::from_chars(b, e, t.i);
           if (r.ec != std::errc()) {
-            *error = "number too large: " + std::string(b, e);
+            *error =
+                Say(lang, Msg::NumberTooLarge, {std::string_view(b, static_cast<size_t>(e - b))});
             return false;
           }
         }
       }
       if (i < s.size() && IsIdentChar(static_cast<unsigned char>(s[i]))) {
         while (i < s.size() && IsIdentChar(static_cast<unsigned char>(s[i]))) ++i;
-        *error = "bad number " + std::string(s.substr(start, i - start));
+        *error = Say(lang, Msg::BadNumber, {s.substr(start, i - start)});
         return false;
       }
       t.text = std::string(s.substr(start, i - start));
+      t.begin = start;
+      t.end = i;
       out->push_back(t);
       continue;
     }
     if (IsIdentStart(static_cast<unsigned char>(c))) {
-      size_t start = i;
       while (i < s.size() && IsIdentChar(static_cast<unsigned char>(s[i]))) ++i;
-      out->push_back({Tok::Ident, std::string(s.substr(start, i - start))});
+      out->push_back({Tok::Ident, std::string(s.substr(start, i - start)), 0, 0, start, i});
+      continue;
+    }
+    // Two-character operators first.
+    const char next = i + 1 < s.size() ? s[i + 1] : '\0';
+    if ((c == '<' && (next == '>' || next == '=')) || (c == '>' && next == '=')) {
+      const Tok k = c == '>' ? Tok::GreaterEqual : next == '>' ? Tok::NotEqual : Tok::LessEqual;
+      out->push_back({k, std::string(s.substr(i, 2)), 0, 0, i, i + 2});
+      i += 2;
       continue;
     }
     Tok k;
@@ -123,29 +133,25 @@ bool Lex(std::string_view s, std::vector<Token>* out, std::string* error) {
       case ',': k = Tok::Comma; break;
       case '+': k = Tok::Plus; break;
       case '-': k = Tok::Minus; break;
+      case '*': k = Tok::Star; break;
+      case '/': k = Tok::Slash; break;
+      case '<': k = Tok::Less; break;
+      case '>': k = Tok::Greater; break;
       case '=': k = Tok::Assign; break;
       case ';': k = Tok::Semi; break;
       default: {
         // Show the whole character, not one byte of it.
         size_t n = 1;
         while (i + n < s.size() && (static_cast<unsigned char>(s[i + n]) & 0xC0) == 0x80) ++n;
-        *error = "unexpected character " + std::string(s.substr(i, n));
+        *error = Say(lang, Msg::UnexpectedCharacter, {s.substr(i, n)});
         return false;
       }
     }
-    out->push_back({k, std::string(1, c)});
+    out->push_back({k, std::string(1, c), 0, 0, i, i + 1});
     ++i;
   }
-  out->push_back({Tok::End, ""});
+  out->push_back({Tok::End, "", 0, 0, s.size(), s.size()});
   return true;
-}
-
-const char* TokenName(const Token& t) {
-  switch (t.kind) {
-    case Tok::End: return "end of statement";
-    case Tok::Semi: return "\";\"";
-    default: return nullptr;
-  }
 }
 
 }  // namespace
@@ -162,12 +168,22 @@ bool IsKeyword(const std::string& folded, bool* value) {
   return false;
 }
 
+bool IsOperatorWord(const std::string& f) {
+  return f == "et" || f == "ou" || f == "pas" || f == "and" || f == "or" || f == "not";
+}
+
 namespace {
+
+bool IsWord(const Token& t, const char* french, const char* english) {
+  if (t.kind != Tok::Ident) return false;
+  const std::string f = FoldName(t.text);
+  return f == french || f == english;
+}
 
 class Parser {
  public:
-  Parser(const FunctionIndex& functions, const std::vector<Token>& tokens, size_t pos)
-      : functions_(functions), t_(tokens), pos_(pos) {}
+  Parser(const FunctionIndex& functions, const std::vector<Token>& tokens, size_t pos, Lang lang)
+      : functions_(functions), t_(tokens), pos_(pos), lang_(lang) {}
 
   // statement := name "=" expr | expr; ends at ";" or the end of the line.
   bool Statement(std::string* target, Node* expr, std::string* error) {
@@ -178,7 +194,7 @@ class Parser {
     }
     if (!Expr(expr, error)) return false;
     if (Peek().kind != Tok::Semi && Peek().kind != Tok::End) {
-      *error = "unexpected " + Describe(Peek());
+      *error = Say(lang_, Msg::Unexpected, {Describe(Peek())});
       return false;
     }
     return true;
@@ -192,37 +208,130 @@ class Parser {
     return t_[k < t_.size() ? k : t_.size() - 1];
   }
 
-  static std::string Describe(const Token& t) {
-    if (const char* n = TokenName(t)) return n;
-    if (t.kind == Tok::String) return "string";
+  std::string Describe(const Token& t) const {
+    if (t.kind == Tok::End) return Say(lang_, Msg::EndOfStatement);
+    if (t.kind == Tok::String) return Say(lang_, Msg::AString);
     return "\"" + t.text + "\"";
   }
 
+  // Nesting is bounded so that no input can exhaust the stack.
+  bool Enter(std::string* error) {
+    if (++depth_ <= kMaxDepth) return true;
+    *error = Say(lang_, Msg::NestedTooDeeply);
+    return false;
+  }
+  struct Leave {
+    int& d;
+    ~Leave() { --d; }
+  };
+
+  static Node Join(Node::Op op, Node lhs, Node rhs) {
+    Node n;
+    n.kind = Node::Binary;
+    n.op = op;
+    n.args.push_back(std::move(lhs));
+    n.args.push_back(std::move(rhs));
+    return n;
+  }
+
+  // expr := and { (OU | OR) and }
   bool Expr(Node* out, std::string* error) {
+    if (!Enter(error)) return false;
+    Leave leave{depth_};
+    if (!AndExpr(out, error)) return false;
+    while (IsWord(Peek(), "ou", "or")) {
+      ++pos_;
+      Node rhs;
+      if (!AndExpr(&rhs, error)) return false;
+      *out = Join(Node::Or, std::move(*out), std::move(rhs));
+    }
+    return true;
+  }
+
+  // and := not { (ET | AND) not }
+  bool AndExpr(Node* out, std::string* error) {
+    if (!NotExpr(out, error)) return false;
+    while (IsWord(Peek(), "et", "and")) {
+      ++pos_;
+      Node rhs;
+      if (!NotExpr(&rhs, error)) return false;
+      *out = Join(Node::And, std::move(*out), std::move(rhs));
+    }
+    return true;
+  }
+
+  // not := (PAS | NOT) not | comparison
+  bool NotExpr(Node* out, std::string* error) {
+    if (!IsWord(Peek(), "pas", "not")) return Comparison(out, error);
+    if (!Enter(error)) return false;
+    Leave leave{depth_};
+    ++pos_;
+    Node inner;
+    if (!NotExpr(&inner, error)) return false;
+    out->kind = Node::Not;
+    out->args.push_back(std::move(inner));
+    return true;
+  }
+
+  static bool ComparisonOp(Tok k, Node::Op* op) {
+    switch (k) {
+      case Tok::Assign: *op = Node::Eq; return true;
+      case Tok::NotEqual: *op = Node::Ne; return true;
+      case Tok::Less: *op = Node::Lt; return true;
+      case Tok::LessEqual: *op = Node::Le; return true;
+      case Tok::Greater: *op = Node::Gt; return true;
+      case Tok::GreaterEqual: *op = Node::Ge; return true;
+      default: return false;
+    }
+  }
+
+  // comparison := sum [ ("=" | "<>" | "<" | "<=" | ">" | ">=") sum ]; a < b < c
+  // is refused rather than read as (a < b) < c.
+  bool Comparison(Node* out, std::string* error) {
+    if (!Sum(out, error)) return false;
+    Node::Op op;
+    if (!ComparisonOp(Peek().kind, &op)) return true;
+    ++pos_;
+    Node rhs;
+    if (!Sum(&rhs, error)) return false;
+    Node::Op another;
+    if (ComparisonOp(Peek().kind, &another)) {
+      *error = Say(lang_, Msg::ComparisonsDoNotChain);
+      return false;
+    }
+    *out = Join(op, std::move(*out), std::move(rhs));
+    return true;
+  }
+
+  // sum := term { ("+" | "-") term }
+  bool Sum(Node* out, std::string* error) {
+    if (!Term(out, error)) return false;
+    while (Peek().kind == Tok::Plus || Peek().kind == Tok::Minus) {
+      const Node::Op op = Peek().kind == Tok::Plus ? Node::Add : Node::Sub;
+      ++pos_;
+      Node rhs;
+      if (!Term(&rhs, error)) return false;
+      *out = Join(op, std::move(*out), std::move(rhs));
+    }
+    return true;
+  }
+
+  // term := unary { ("*" | "/") unary }
+  bool Term(Node* out, std::string* error) {
     if (!Unary(out, error)) return false;
-    while (Peek().kind == Tok::Plus) {
+    while (Peek().kind == Tok::Star || Peek().kind == Tok::Slash) {
+      const Node::Op op = Peek().kind == Tok::Star ? Node::Mul : Node::Div;
       ++pos_;
       Node rhs;
       if (!Unary(&rhs, error)) return false;
-      Node sum;
-      sum.kind = Node::Add;
-      sum.args.push_back(std::move(*out));
-      sum.args.push_back(std::move(rhs));
-      *out = std::move(sum);
+      *out = Join(op, std::move(*out), std::move(rhs));
     }
     return true;
   }
 
   bool Unary(Node* out, std::string* error) {
-    // Nesting is bounded so that no input can exhaust the stack.
-    if (++depth_ > kMaxDepth) {
-      *error = "expression nested too deeply";
-      return false;
-    }
-    struct Leave {
-      int& d;
-      ~Leave() { --d; }
-    } leave{depth_};
+    if (!Enter(error)) return false;
+    Leave leave{depth_};
     if (Peek().kind != Tok::Minus) return Primary(out, error);
     ++pos_;
     Node inner;
@@ -271,13 +380,17 @@ class Parser {
         ++pos_;
         if (!Expr(out, error)) return false;
         if (Peek().kind != Tok::RParen) {
-          *error = "expected \")\" instead of " + Describe(Peek());
+          *error = Say(lang_, Msg::ExpectedRParen, {Describe(Peek())});
           return false;
         }
         ++pos_;
         return true;
       }
       case Tok::Ident: {
+        if (IsOperatorWord(FoldName(t.text))) {
+          *error = Say(lang_, Msg::ExpectedValue, {Describe(t)});
+          return false;
+        }
         std::string name = t.text;
         ++pos_;
         if (Peek().kind == Tok::LParen) return CallArgs(name, out, error);
@@ -292,14 +405,14 @@ class Parser {
         out->name = name;
         return true;
       }
-      default: *error = "expected a value instead of " + Describe(t); return false;
+      default: *error = Say(lang_, Msg::ExpectedValue, {Describe(t)}); return false;
     }
   }
 
   bool CallArgs(const std::string& name, Node* out, std::string* error) {
     auto it = functions_.find(FoldName(name));
     if (it == functions_.end()) {
-      *error = "unknown function " + name;
+      *error = Say(lang_, Msg::UnknownFunction, {name});
       return false;
     }
     out->kind = Node::Call;
@@ -322,7 +435,7 @@ class Parser {
         ++pos_;
         return true;
       }
-      *error = "expected \",\" or \")\" instead of " + Describe(Peek());
+      *error = Say(lang_, Msg::ExpectedCommaOrRParen, {Describe(Peek())});
       return false;
     }
   }
@@ -332,15 +445,18 @@ class Parser {
   const FunctionIndex& functions_;
   const std::vector<Token>& t_;
   size_t pos_;
+  Lang lang_;
   int depth_ = 0;
 };
 
 }  // namespace
 
-bool LineParser::Start(std::string_view line, std::string* error) {
+bool LineParser::Start(std::string_view line, Lang lang, std::string* error) {
+  line_ = std::string(line);
   tokens_.clear();
   pos_ = 0;
-  return Lex(line, &tokens_, error);
+  lang_ = lang;
+  return Lex(line, lang, &tokens_, error);
 }
 
 bool LineParser::Next(const FunctionIndex& functions, Statement* statement, std::string* error) {
@@ -348,10 +464,13 @@ bool LineParser::Next(const FunctionIndex& functions, Statement* statement, std:
   if (tokens_.empty()) return false;
   while (tokens_[pos_].kind == Tok::Semi) ++pos_;
   if (tokens_[pos_].kind == Tok::End) return false;
-  Parser p(functions, tokens_, pos_);
+  Parser p(functions, tokens_, pos_, lang_);
   statement->expr = Node{};
   if (!p.Statement(&statement->target, &statement->expr, error)) return false;
+  const size_t begin = tokens_[pos_].begin;
   pos_ = p.pos();
+  const size_t end = pos_ > 0 ? tokens_[pos_ - 1].end : begin;
+  statement->text = line_.substr(begin, end > begin ? end - begin : 0);
   return true;
 }
 

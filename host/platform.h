@@ -32,9 +32,13 @@ std::vector<std::string> Utf8Arguments(int argc, char** argv);
 void PrepareOutput();
 bool StdinIsTerminal();
 
-// Interactive line reading with editing and history where the system offers it.
-// False at end of input.
+// Interactive line reading with editing and history where the system offers it
+// (the history file is TVHOST_HISTORY, else ~/.tvhost_history; an empty
+// TVHOST_HISTORY keeps none). Ctrl-C abandons the line being typed and asks
+// for a new one. False at end of input.
 bool ReadInteractiveLine(const char* prompt, std::string* line);
 void EndInteractive();
+// The words Tab completes at the prompt (where line editing offers it).
+void SetCompletionWords(std::vector<std::string> words);
 
 }  // namespace tvhost

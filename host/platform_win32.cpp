@@ -109,4 +109,6 @@ bool ReadInteractiveLine(const char* prompt, std::string* line) {
 
 void EndInteractive() {}
 
+void SetCompletionWords(std::vector<std::string>) {}
+
 }  // namespace tvhost

@@ -12,7 +12,10 @@
 namespace tvhost {
 
 struct Node {
-  enum Kind { Literal, Name, Call, Add, Negate } kind = Literal;
+  enum Kind { Literal, Name, Call, Binary, Negate, Not } kind = Literal;
+  // Binary: the operator. And and Or evaluate their right side only when the
+  // left one does not decide.
+  enum Op { Add, Sub, Mul, Div, Eq, Ne, Lt, Le, Gt, Ge, And, Or } op = Add;
   Value value;          // Literal
   std::string name;     // Name, Call: as written
   size_t function = 0;  // Call: index in the function table

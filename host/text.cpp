@@ -120,4 +120,11 @@ std::string FoldName(std::string_view utf8) {
   return out;
 }
 
+std::string_view TrimSpace(std::string_view s) {
+  const char* space = " \t\r\n\f\v";
+  const size_t b = s.find_first_not_of(space);
+  if (b == std::string_view::npos) return {};
+  return s.substr(b, s.find_last_not_of(space) - b + 1);
+}
+
 }  // namespace tvhost

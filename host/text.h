@@ -19,4 +19,7 @@ std::string Cp1252ToUtf8(std::string_view bytes);
 // ("NuméroDeSemaine" and "numerodesemaine" give the same key).
 std::string FoldName(std::string_view utf8);
 
+// s without the white space around it.
+std::string_view TrimSpace(std::string_view s);
+
 }  // namespace tvhost

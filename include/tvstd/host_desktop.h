@@ -54,6 +54,18 @@ void TVSTD_CALL TvHostSetMessageBoxAnswerer(TvHostMessageBoxProc answerer);
 typedef void(TVSTD_CALL* TvHostSetMessageBoxAnswererFn)(TvHostMessageBoxProc answerer);
 #define TVSTD_HOST_SET_MESSAGE_BOX_ANSWERER "TvHostSetMessageBoxAnswerer"
 
+/* Copies the screen as a user would see it: what was drawn on it, a frame
+ * just outside every visible window and the mouse cursor unless it is hidden.
+ * Pixels row by row from the top, red in the low byte (0x00BBGGRR, as the
+ * component's colours). Sets *width and *height and answers width * height;
+ * pixels receive them only when capacity (in pixels) holds them all, so a
+ * first call with no buffer tells the size. */
+uint32_t TVSTD_CALL TvHostReadScreen(uint32_t* pixels, uint32_t capacity, int32_t* width,
+                                     int32_t* height);
+typedef uint32_t(TVSTD_CALL* TvHostReadScreenFn)(uint32_t* pixels, uint32_t capacity,
+                                                 int32_t* width, int32_t* height);
+#define TVSTD_HOST_READ_SCREEN "TvHostReadScreen"
+
 #ifdef __cplusplus
 }
 #endif

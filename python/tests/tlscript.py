@@ -55,13 +55,21 @@ def show(v):
         return format_real(v)
     if isinstance(v, decimal.Decimal):
         return str(v)
-    return str(v)
+    text = str(v)
+    # A CR LF separated list prints one item per line.
+    if "\r\n" in text:
+        items = text.split("\r\n")
+        if items[-1] == "":
+            items.pop()
+        return "\n".join(items)
+    return text
 
 
 class Runner:
     def __init__(self, component, out):
         self.c = component
         self.out = out
+        self.errors = []  # the shell's own diagnostics: its standard error
         self.vars = {}
         self.line = 0
 
@@ -210,7 +218,7 @@ class Runner:
         try:
             toks = self.tokens(text)
         except Fail as e:
-            self.out.append("line %d: %s" % (number, e))
+            self.errors.append("line %d: %s" % (number, e))
             return
         for target, expr in self.statements(toks):
             try:
@@ -227,7 +235,7 @@ class Runner:
                     if text is not None:
                         self.out.append(text)
             except Fail as e:
-                self.out.append("line %d: %s" % (number, e))
+                self.errors.append("line %d: %s" % (number, e))
             except tvstd.Error as e:
                 self.out.append("error %d: %s" % (e.id, e.text))
 

@@ -63,6 +63,17 @@ bool CursorImageOf(tv_addr_t cursor, CursorImage* image);
 // The display count of the cursor (0 shown, below 0 hidden).
 int CursorShowCount();
 
+// The screen as a user would see it: what was drawn on it, a frame just
+// outside every visible window (they have no frame of their own here) and the
+// mouse cursor where it stands unless hidden. Pixels row by row from the top,
+// red in the low byte as the component's colours (0x00BBGGRR).
+struct ScreenImage {
+  int32_t width = 0;
+  int32_t height = 0;
+  std::vector<uint32_t> pixels;
+};
+ScreenImage ReadScreen();
+
 // Everything above, the system colours, the error mode, menus, contexts,
 // bitmaps, cursors and drops back to their initial state.
 void Reset();

@@ -4,7 +4,10 @@
 // processing, so a host never has to know the desktop's system messages.
 #include "tvstd/host_desktop.h"
 
+#include <cstring>
+
 #include "system/desktop.h"
+#include "system/headless.h"
 
 namespace tvstd {
 namespace {
@@ -84,6 +87,20 @@ void TVSTD_CALL TvHostSetMessageBoxAnswerer(TvHostMessageBoxProc answerer) {
 int TVSTD_CALL TvHostDispatchPending(void) {
   try {
     return tvstd::DeskDispatchPending();
+  } catch (...) {
+    return 0;
+  }
+}
+
+uint32_t TVSTD_CALL TvHostReadScreen(uint32_t* pixels, uint32_t capacity, int32_t* width,
+                                     int32_t* height) {
+  try {
+    const tvstd::headless::ScreenImage image = tvstd::headless::ReadScreen();
+    if (width) *width = image.width;
+    if (height) *height = image.height;
+    const size_t n = image.pixels.size();
+    if (pixels && capacity >= n) std::memcpy(pixels, image.pixels.data(), n * sizeof(uint32_t));
+    return static_cast<uint32_t>(n);
   } catch (...) {
     return 0;
   }
