@@ -1,9 +1,13 @@
-// The display's clipboard is handed over and its connection closed.
+// The display's clipboard is handed over and the connections closed.
 #include "system/clipboard_x11_posix.h"
 #include "system/desktop_session.h"
+#include "system/keys_x11_posix.h"
 
 namespace tvstd::sys {
 
-void EndDesktopSession() { clip::x11::Shutdown(); }
+void EndDesktopSession() {
+  clip::x11::Shutdown();
+  keys::x11::Close();
+}
 
 }  // namespace tvstd::sys

@@ -45,8 +45,9 @@ const Xlib* LoadXlib() {
         Bind(lib, "XSetErrorHandler", x.setErrorHandler) &&
         Bind(lib, "XGetInputFocus", x.getInputFocus) &&
         Bind(lib, "XKeysymToKeycode", x.keysymToKeycode) &&
-        Bind(lib, "XLookupKeysym", x.lookupKeysym) && Bind(lib, "XMapRaised", x.mapRaised) &&
-        Bind(lib, "XSetInputFocus", x.setInputFocus) &&
+        Bind(lib, "XLookupKeysym", x.lookupKeysym) &&
+        Bind(lib, "XRefreshKeyboardMapping", x.refreshKeyboardMapping) &&
+        Bind(lib, "XMapRaised", x.mapRaised) && Bind(lib, "XSetInputFocus", x.setInputFocus) &&
         Bind(lib, "XDisplayKeycodes", x.displayKeycodes) &&
         Bind(lib, "XGetKeyboardMapping", x.getKeyboardMapping) &&
         Bind(lib, "XChangeKeyboardMapping", x.changeKeyboardMapping);

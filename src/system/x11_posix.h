@@ -42,6 +42,7 @@ struct Xlib {
   int (*getInputFocus)(Display*, Window*, int*);
   KeyCode (*keysymToKeycode)(Display*, KeySym);
   KeySym (*lookupKeysym)(XKeyEvent*, int);
+  int (*refreshKeyboardMapping)(XMappingEvent*);
   int (*mapRaised)(Display*, Window);
   int (*setInputFocus)(Display*, Window, int, Time);
   int (*displayKeycodes)(Display*, int*, int*);
