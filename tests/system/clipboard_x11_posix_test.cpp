@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "support/scratch.h"
 #include "system/clipboard.h"
@@ -50,6 +52,11 @@ class DesktopClipboard : public ::testing::Test {
                            "' </dev/null >/dev/null 2>&1")
                               .c_str()),
               0);
+    // It owns the selection once it answers with the file.
+    std::ifstream in(file, std::ios::binary);
+    const std::string data((std::istreambuf_iterator<char>(in)), {});
+    for (int i = 0; i < 100 && XclipOut(type) != data; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
   static std::string XclipOut(const std::string& type = "", int* status = nullptr) {
     const std::string t = type.empty() ? "" : " -t " + type;
