@@ -18,7 +18,7 @@
 #include "system/keystrokes.h"
 #include "system/services.h"
 #include "xvfb_posix.h"
-#if TVSTD_HAVE_X11
+#if TVSTD_HAVE_X11 && TVSTD_HAVE_XTEST
 #include <poll.h>
 
 #include <X11/keysym.h>
@@ -31,6 +31,8 @@ namespace {
 
 using testing::CallFrame;
 using testing::kWideResult;
+
+#if TVSTD_HAVE_X11 && TVSTD_HAVE_XTEST
 
 struct Stroke {
   bool down;
@@ -71,7 +73,6 @@ bool Send(const std::string& text) {
   return f.Call(TCH_bEnvoieTouche) == 1 && f.Short() == 1;
 }
 
-#if TVSTD_HAVE_X11
 // A window of its own on the display, holding the input focus, and a thread
 // reading its events as they come, as a client of a desktop does (a key lent
 // for a character changes the mapping only while it is typed).
@@ -138,12 +139,8 @@ class XRecorder {
   std::mutex lock_;
   std::vector<Stroke> got_;
 };
-#endif
 
 TEST(DesktopKeys, TheDisplayReceivesExactlyTheParsedEvents) {
-#if !TVSTD_HAVE_X11 || !TVSTD_HAVE_XTEST
-  GTEST_SKIP() << "built without the X11 or XTest headers";
-#else
   if (!testing::HaveProgram("Xvfb")) GTEST_SKIP() << "no Xvfb";
   headless::Reset();
   // Modifiers around a group, Control and Alt, named keys with a count, a
@@ -195,8 +192,15 @@ TEST(DesktopKeys, TheDisplayReceivesExactlyTheParsedEvents) {
   EXPECT_FALSE(Send("{TAB"));
   EXPECT_TRUE(recorder.Take(1).empty());
   keys::x11::Close();
-#endif
 }
+
+#else
+
+TEST(DesktopKeys, TheDisplayReceivesExactlyTheParsedEvents) {
+  GTEST_SKIP() << "built without the X11 or XTest headers";
+}
+
+#endif
 
 }  // namespace
 }  // namespace tvstd
