@@ -284,6 +284,7 @@ class Selection {
     clipboard_ = atom("CLIPBOARD");
     targets_ = atom("TARGETS");
     timestamp_ = atom("TIMESTAMP");
+    multiple_ = atom("MULTIPLE");
     incr_ = atom("INCR");
     utf8_ = atom("UTF8_STRING");
     text_atom_ = atom("TEXT");
@@ -404,41 +405,68 @@ class Selection {
     n.property = None;
     // Clients of the old protocol give no property: the target names it.
     const Atom property = r.property == None ? r.target : r.property;
-    std::string data;
-    Atom type = None;
     if (!owned_ || r.selection != clipboard_ || r.owner != ownerWindow_) {
       // Not ours (any more): refused.
-    } else if (r.target == targets_) {
-      std::vector<long> list = {static_cast<long>(targets_), static_cast<long>(timestamp_)};
-      if (text_)
-        for (Atom a : {utf8_, XA_STRING, text_atom_}) list.push_back(static_cast<long>(a));
-      if (bmp_) list.push_back(static_cast<long>(bmp_atom_));
-      x_->changeProperty(owner_, r.requestor, property, XA_ATOM, 32, PropModeReplace,
-                         reinterpret_cast<const unsigned char*>(list.data()),
-                         static_cast<int>(list.size()));
-      n.property = property;
-    } else if (r.target == timestamp_) {
-      const long when = 0;
-      x_->changeProperty(owner_, r.requestor, property, XA_INTEGER, 32, PropModeReplace,
-                         reinterpret_cast<const unsigned char*>(&when), 1);
-      n.property = property;
-    } else if (DataFor(r.target, &data, &type)) {
-      if (data.size() > chunk_) {
-        // INCR: the size first, then a chunk each time the requestor deletes
-        // the property, and an empty one at the end.
-        x_->selectInput(owner_, r.requestor, PropertyChangeMask);
-        const long size = static_cast<long>(data.size());
-        x_->changeProperty(owner_, r.requestor, property, incr_, 32, PropModeReplace,
-                           reinterpret_cast<const unsigned char*>(&size), 1);
-        transfers_.push_back({r.requestor, property, type, std::move(data), 0});
-      } else {
-        x_->changeProperty(owner_, r.requestor, property, type, 8, PropModeReplace,
-                           reinterpret_cast<const unsigned char*>(data.data()),
-                           static_cast<int>(data.size()));
+    } else if (r.target == multiple_ && r.property != None) {
+      // Pairs of target and property on the requestor's window; a pair
+      // whose target is refused gets None as its property.
+      Atom type = None;
+      int format = 0;
+      unsigned long items = 0, after = 0;
+      unsigned char* bytes = nullptr;
+      if (x_->getWindowProperty(owner_, r.requestor, property, 0, 1024, False, AnyPropertyType,
+                                &type, &format, &items, &after, &bytes) == Success &&
+          bytes && format == 32) {
+        auto* pairs = reinterpret_cast<long*>(bytes);
+        for (unsigned long i = 0; i + 1 < items; i += 2)
+          if (!ServeOne(r.requestor, static_cast<Atom>(pairs[i]), static_cast<Atom>(pairs[i + 1])))
+            pairs[i + 1] = None;
+        x_->changeProperty(owner_, r.requestor, property, type, 32, PropModeReplace, bytes,
+                           static_cast<int>(items));
+        n.property = property;
       }
+      if (bytes) x_->free(bytes);
+    } else if (ServeOne(r.requestor, r.target, property)) {
       n.property = property;
     }
     x_->sendEvent(owner_, r.requestor, False, 0, &reply);
+  }
+
+  // Writes one target's data to the requestor's property; false when the
+  // target is not offered.
+  bool ServeOne(Window requestor, Atom target, Atom property) {
+    if (property == None) return false;
+    std::string data;
+    Atom type = None;
+    if (target == targets_) {
+      std::vector<long> list = {static_cast<long>(targets_), static_cast<long>(timestamp_),
+                                static_cast<long>(multiple_)};
+      if (text_)
+        for (Atom a : {utf8_, XA_STRING, text_atom_}) list.push_back(static_cast<long>(a));
+      if (bmp_) list.push_back(static_cast<long>(bmp_atom_));
+      x_->changeProperty(owner_, requestor, property, XA_ATOM, 32, PropModeReplace,
+                         reinterpret_cast<const unsigned char*>(list.data()),
+                         static_cast<int>(list.size()));
+    } else if (target == timestamp_) {
+      const long when = 0;
+      x_->changeProperty(owner_, requestor, property, XA_INTEGER, 32, PropModeReplace,
+                         reinterpret_cast<const unsigned char*>(&when), 1);
+    } else if (!DataFor(target, &data, &type)) {
+      return false;
+    } else if (data.size() > chunk_) {
+      // INCR: the size first, then a chunk each time the requestor deletes
+      // the property, and an empty one at the end.
+      x_->selectInput(owner_, requestor, PropertyChangeMask);
+      const long size = static_cast<long>(data.size());
+      x_->changeProperty(owner_, requestor, property, incr_, 32, PropModeReplace,
+                         reinterpret_cast<const unsigned char*>(&size), 1);
+      transfers_.push_back({requestor, property, type, std::move(data), 0});
+    } else {
+      x_->changeProperty(owner_, requestor, property, type, 8, PropModeReplace,
+                         reinterpret_cast<const unsigned char*>(data.data()),
+                         static_cast<int>(data.size()));
+    }
+    return true;
   }
 
   void Continue(Window window, Atom property) {
@@ -484,7 +512,7 @@ class Selection {
   Window ownerWindow_ = None;
   Window readerWindow_ = None;
   Atom clipboard_ = None, targets_ = None, timestamp_ = None, incr_ = None, property_ = None;
-  Atom manager_ = None, saveTargets_ = None;
+  Atom manager_ = None, saveTargets_ = None, multiple_ = None;
   int wake_[2] = {-1, -1};
   std::thread thread_;
   std::atomic<bool> stop_{false};
@@ -502,15 +530,19 @@ class Selection {
 std::mutex g_lock;
 std::unique_ptr<Selection> g_selection;
 std::string g_display;
+bool g_tried = false;
 
 // The selection of the current display, opened (again) when the display
 // changed; nullptr when it cannot be reached.
+// A display that could not be reached is not tried again until DISPLAY
+// names another.
 Selection* Current() {
   const std::string name = sys::DisplayName();
-  if (!g_selection || g_display != name) {
+  if (!g_tried || g_display != name) {
     g_selection.reset();
     g_selection = Selection::Open(name);
     g_display = name;
+    g_tried = true;
   }
   return g_selection.get();
 }
@@ -570,6 +602,7 @@ void Shutdown() {
   std::lock_guard<std::mutex> g(g_lock);
   g_selection.reset();
   g_display.clear();
+  g_tried = false;
 }
 
 #else  // built without the X11 headers: the display's clipboard is not in this build

@@ -83,12 +83,16 @@ constexpr VkSym kSyms[] = {
 std::mutex g_lock;
 Display* g_display = nullptr;
 std::string g_name;
+bool g_tried = false;
 
 // The connection to the current display, opened (again) when it changed;
 // nullptr without a display or without XTest.
 Display* Connection(const sys::Xlib* x) {
   const std::string name = sys::DisplayName();
-  if (g_display && g_name == name) return g_display;
+  // A display that could not be reached is not tried again until DISPLAY
+  // names another.
+  if (g_tried && g_name == name) return g_display;
+  g_tried = true;
   if (g_display) x->closeDisplay(g_display);
   g_display = nullptr;
   g_name = name;
@@ -227,6 +231,7 @@ void Close() {
   if (x && g_display) x->closeDisplay(g_display);
   g_display = nullptr;
   g_name.clear();
+  g_tried = false;
 }
 
 #else  // built without the X11 or XTest headers: typed keys stay in the headless desktop

@@ -17,6 +17,11 @@
 #include "system/clipboard_x11_posix.h"
 #include "system/services.h"
 #include "xvfb_posix.h"
+#if TVSTD_HAVE_X11
+#include <poll.h>
+
+#include "system/x11_posix.h"
+#endif
 
 namespace tvstd {
 namespace {
@@ -185,6 +190,110 @@ TEST_F(DesktopClipboard, SettingChoosesTheClipboard) {
   EXPECT_EQ(clip::x11::Choose(), clip::x11::Backend::kHeadless);
   setenv("DISPLAY", display.c_str(), 1);
 }
+
+#if TVSTD_HAVE_X11
+// A clipboard manager of the test's own: asked to save the targets at the
+// release, it takes the text in one MULTIPLE request, then answers.
+class Manager {
+ public:
+  explicit Manager(const sys::Xlib* x) : x_(x), d_(x->openDisplay(nullptr)) {
+    w_ = x_->createSimpleWindow(d_, x_->defaultRootWindow(d_), 0, 0, 1, 1, 0, 0, 0);
+    x_->setSelectionOwner(d_, Intern("CLIPBOARD_MANAGER"), w_, CurrentTime);
+    x_->sync(d_, False);
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~Manager() {
+    Join();
+    x_->closeDisplay(d_);
+  }
+  void Join() {
+    if (thread_.joinable()) thread_.join();
+  }
+  std::string utf8, latin1;
+  bool refusedImage = false;
+
+ private:
+  Atom Intern(const char* name) { return x_->internAtom(d_, name, False); }
+  bool Next(int type, XEvent* e) {
+    for (int i = 0; i < 300; ++i) {
+      if (x_->checkTypedWindowEvent(d_, w_, type, e)) return true;
+      pollfd p{x_->connectionNumber(d_), POLLIN, 0};
+      poll(&p, 1, 10);
+    }
+    return false;
+  }
+  std::string Read(Atom property, size_t* count = nullptr, long** longs = nullptr) {
+    Atom type;
+    int format;
+    unsigned long items, after;
+    unsigned char* bytes = nullptr;
+    x_->getWindowProperty(d_, w_, property, 0, 1 << 20, True, AnyPropertyType, &type, &format,
+                          &items, &after, &bytes);
+    std::string out;
+    if (bytes && format == 8) out.assign(reinterpret_cast<const char*>(bytes), items);
+    if (bytes && format == 32 && longs && items == *count)
+      std::memcpy(*longs, bytes, items * sizeof(long));
+    if (count) *count = bytes ? items : 0;
+    if (bytes) x_->free(bytes);
+    return out;
+  }
+  void Run() {
+    XEvent e;
+    if (!Next(SelectionRequest, &e)) return;
+    const XSelectionRequestEvent r = e.xselectionrequest;
+    const Atom a = Intern("A"), b = Intern("B"), c = Intern("C"), pairs = Intern("PAIRS");
+    long list[] = {static_cast<long>(Intern("UTF8_STRING")),
+                   static_cast<long>(a),
+                   static_cast<long>(XA_STRING),
+                   static_cast<long>(b),
+                   static_cast<long>(Intern("image/bmp")),
+                   static_cast<long>(c)};
+    x_->changeProperty(d_, w_, pairs, Intern("ATOM_PAIR"), 32, PropModeReplace,
+                       reinterpret_cast<unsigned char*>(list), 6);
+    x_->convertSelection(d_, Intern("CLIPBOARD"), Intern("MULTIPLE"), pairs, w_, CurrentTime);
+    x_->flush(d_);
+    if (!Next(SelectionNotify, &e) || e.xselection.property != pairs) return;
+    size_t count = 6;
+    long* out = list;
+    Read(pairs, &count, &out);
+    refusedImage = count == 6 && list[5] == static_cast<long>(None);
+    utf8 = Read(a);
+    latin1 = Read(b);
+    XEvent reply;
+    std::memset(&reply, 0, sizeof reply);
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = r.requestor;
+    reply.xselection.selection = r.selection;
+    reply.xselection.target = r.target;
+    reply.xselection.property = r.property;
+    reply.xselection.time = r.time;
+    x_->sendEvent(d_, r.requestor, False, 0, &reply);
+    x_->flush(d_);
+  }
+  const sys::Xlib* x_;
+  Display* d_;
+  Window w_ = 0;
+  std::thread thread_;
+};
+
+TEST_F(DesktopClipboard, TheLastReleaseHandsTheTextToAClipboardManager) {
+  ASSERT_TRUE(clip::PutText("d\xE9j\xE0", 4));
+  Manager manager(sys::LoadXlib());
+  const auto start = std::chrono::steady_clock::now();
+  clip::x11::Shutdown();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1500));
+  manager.Join();
+  EXPECT_EQ(manager.utf8, "d\xC3\xA9j\xC3\xA0");
+  EXPECT_EQ(manager.latin1, "d\xE9j\xE0");
+  EXPECT_TRUE(manager.refusedImage);  // no image was on it
+  // Given up: no owner any more; the next routine takes it again.
+  int status = 0;
+  XclipOut("", &status);
+  EXPECT_NE(status, 0);
+  ASSERT_TRUE(clip::PutText("again", 5));
+  EXPECT_EQ(XclipOut(), "again");
+}
+#endif
 
 }  // namespace
 }  // namespace tvstd
