@@ -89,9 +89,15 @@ bool SendAsInput(const std::vector<keys::KeyEvent>& events) {
     if (Extended(vk)) in.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
     inputs.push_back(in);
   }
-  // One call keeps the user's own typing from mixing into the sequence.
+  // One call keeps the user's own typing from mixing into the sequence. The
+  // playback counts as running while its input is dispatched, so that a
+  // handler cannot start another (the hook handle is then only a mark).
+  keys::Playback& playback = keys::CurrentPlayback();
+  playback.hook = 1;
+  playback.queue = nullptr;
   const UINT sent = SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
   PumpUntilQuiet();
+  playback = keys::Playback{};
   return sent == inputs.size();
 }
 
