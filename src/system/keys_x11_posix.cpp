@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "frame/cp1252.h"
 #include "system/x11_posix.h"
@@ -107,19 +109,21 @@ Display* Connection(const sys::Xlib* x) {
   return d;
 }
 
-// Keys the layout lacks are lent a key code that has no symbols, as long as
-// the playback runs; given back at its end.
+// Keys the layout lacks are lent a key code that has no symbols, one code per
+// symbol as long as spare codes last, for the whole playback; given back at
+// its end, once the clients had the time to read the keys typed with them (a
+// client reads the mapping when it handles the key, not when it was sent).
 class Player {
  public:
   Player(const sys::Xlib* x, Display* d) : x_(x), d_(d) {}
   ~Player() {
-    if (spare_ && lent_ != NoSymbol) {
-      x_->sync(d_, False);
-      usleep(20000);
-      KeySym none[2] = {NoSymbol, NoSymbol};
-      x_->changeKeyboardMapping(d_, spare_, 2, none, 1);
-    }
     x_->sync(d_, False);
+    if (!lent_.empty()) {
+      Settle();
+      KeySym none[2] = {NoSymbol, NoSymbol};
+      for (const auto& [sym, code] : lent_) x_->changeKeyboardMapping(d_, code, 2, none, 1);
+      x_->sync(d_, False);
+    }
   }
 
   bool Key(KeySym sym, bool down, bool plainOnly) {
@@ -138,40 +142,51 @@ class Player {
   }
 
  private:
-  KeyCode Lend(KeySym sym) {
-    if (!spare_) FindSpare();
-    if (!spare_) return 0;
-    if (lent_ != sym) {
-      // The client must have read the events that used the former symbol.
-      x_->sync(d_, False);
-      if (lent_ != NoSymbol) usleep(20000);
-      KeySym syms[2] = {sym, sym};
-      x_->changeKeyboardMapping(d_, spare_, 2, syms, 1);
-      x_->sync(d_, False);
-      usleep(20000);
-      lent_ = sym;
-    }
-    return spare_;
+  void Settle() {
+    x_->sync(d_, False);
+    usleep(50000);
   }
 
-  void FindSpare() {
+  KeyCode Lend(KeySym sym) {
+    for (const auto& [s, code] : lent_)
+      if (s == sym) return code;
+    if (!searched_) FindSpares();
+    if (spares_.empty()) return 0;
+    KeyCode code;
+    if (lent_.size() < spares_.size()) {
+      code = spares_[lent_.size()];
+    } else {
+      // All lent: the oldest goes to the new symbol, once its keys are read.
+      Settle();
+      code = lent_.front().second;
+      lent_.erase(lent_.begin());
+    }
+    KeySym syms[2] = {sym, sym};
+    x_->changeKeyboardMapping(d_, code, 2, syms, 1);
+    lent_.push_back({sym, code});
+    return code;
+  }
+
+  void FindSpares() {
+    searched_ = true;
     int low = 0, high = 0;
     x_->displayKeycodes(d_, &low, &high);
     int per = 0;
     KeySym* map = x_->getKeyboardMapping(d_, static_cast<KeyCode>(low), high - low + 1, &per);
     if (!map) return;
-    for (int code = high; code >= low && !spare_; --code) {
+    for (int code = high; code >= low && spares_.size() < 32; --code) {
       bool empty = true;
       for (int i = 0; i < per; ++i) empty = empty && map[(code - low) * per + i] == NoSymbol;
-      if (empty) spare_ = static_cast<KeyCode>(code);
+      if (empty) spares_.push_back(static_cast<KeyCode>(code));
     }
     x_->free(map);
   }
 
   const sys::Xlib* x_;
   Display* d_;
-  KeyCode spare_ = 0;
-  KeySym lent_ = NoSymbol;
+  bool searched_ = false;
+  std::vector<KeyCode> spares_;
+  std::vector<std::pair<KeySym, KeyCode>> lent_;
 };
 
 }  // namespace

@@ -144,8 +144,8 @@ TEST(DesktopKeys, TheDisplayReceivesExactlyTheParsedEvents) {
   if (!testing::HaveProgram("Xvfb")) GTEST_SKIP() << "no Xvfb";
   headless::Reset();
   // Modifiers around a group, Control and Alt, named keys with a count, a
-  // braced character, a character no key of the layout gives.
-  const std::string text = "+(ab)^c%x{F10}{ENTER 2}{+}\xE9{TAB}z";
+  // braced character, characters no key of the layout gives (each lent a key).
+  const std::string text = "+(ab)^c%x{F10}{ENTER 2}{+}\xE9{TAB}z\xFC\x80\xE9";
   const std::vector<Stroke> expected = Expected(text);
   ASSERT_GT(expected.size(), 20u);
 
