@@ -156,21 +156,6 @@ bool PngToDib(const std::string& data, std::string* dib) {
 #endif
 }
 
-// Errors of our own connections (a requestor's window gone mid-transfer) are
-// expected and ignored; those of a host's own connections go to its handler.
-std::mutex g_displaysLock;
-std::vector<Display*> g_displays;
-XErrorHandler g_previousHandler = nullptr;
-
-int OnXError(Display* display, XErrorEvent* error) {
-  {
-    std::lock_guard<std::mutex> g(g_displaysLock);
-    for (Display* d : g_displays)
-      if (d == display) return 0;
-  }
-  return g_previousHandler ? g_previousHandler(display, error) : 0;
-}
-
 class Selection {
  public:
   static std::unique_ptr<Selection> Open(const std::string& name) {
@@ -180,16 +165,8 @@ class Selection {
     s->owner_ = x->openDisplay(name.c_str());
     s->reader_ = s->owner_ ? x->openDisplay(name.c_str()) : nullptr;
     if (!s->reader_ || pipe(s->wake_) != 0) return nullptr;
-    {
-      std::lock_guard<std::mutex> g(g_displaysLock);
-      g_displays.push_back(s->owner_);
-      g_displays.push_back(s->reader_);
-      static bool installed = false;
-      if (!installed) {
-        g_previousHandler = x->setErrorHandler(OnXError);
-        installed = true;
-      }
-    }
+    sys::AdoptDisplay(x, s->owner_);
+    sys::AdoptDisplay(x, s->reader_);
     s->Init();
     s->thread_ = std::thread([p = s.get()] { p->Loop(); });
     return s;
@@ -208,13 +185,10 @@ class Selection {
       Wake();
       thread_.join();
     }
-    {
-      std::lock_guard<std::mutex> g(g_displaysLock);
-      std::erase(g_displays, owner_);
-      std::erase(g_displays, reader_);
-    }
     if (reader_) x_->closeDisplay(reader_);
     if (owner_) x_->closeDisplay(owner_);
+    sys::ForgetDisplay(reader_);
+    sys::ForgetDisplay(owner_);
     if (wake_[0] >= 0) close(wake_[0]);
     if (wake_[1] >= 0) close(wake_[1]);
   }

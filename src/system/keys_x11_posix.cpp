@@ -95,7 +95,10 @@ Display* Connection(const sys::Xlib* x) {
   // names another.
   if (g_tried && g_name == name) return g_display;
   g_tried = true;
-  if (g_display) x->closeDisplay(g_display);
+  if (g_display) {
+    x->closeDisplay(g_display);
+    sys::ForgetDisplay(g_display);
+  }
   g_display = nullptr;
   g_name = name;
   if (name.empty() || !x->testFakeKeyEvent) return nullptr;
@@ -105,6 +108,7 @@ Display* Connection(const sys::Xlib* x) {
     x->closeDisplay(d);
     d = nullptr;
   }
+  if (d) sys::AdoptDisplay(x, d);
   g_display = d;
   return d;
 }
@@ -243,7 +247,10 @@ bool Play(const std::vector<KeyEvent>& events) {
 void Close() {
   const sys::Xlib* x = sys::LoadXlib();
   std::lock_guard<std::mutex> g(g_lock);
-  if (x && g_display) x->closeDisplay(g_display);
+  if (x && g_display) {
+    x->closeDisplay(g_display);
+    sys::ForgetDisplay(g_display);
+  }
   g_display = nullptr;
   g_name.clear();
   g_tried = false;

@@ -5,6 +5,10 @@
 #if TVSTD_HAVE_X11
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
 #include "system/x11_posix.h"
 
 namespace tvstd::sys {
@@ -16,7 +20,34 @@ bool Bind(void* lib, const char* name, F& out) {
   return out != nullptr;
 }
 
+std::mutex g_displaysLock;
+std::vector<Display*> g_displays;
+XErrorHandler g_previousHandler = nullptr;
+bool g_installed = false;
+
+int OnXError(Display* display, XErrorEvent* error) {
+  {
+    std::lock_guard<std::mutex> g(g_displaysLock);
+    if (std::find(g_displays.begin(), g_displays.end(), display) != g_displays.end()) return 0;
+  }
+  return g_previousHandler ? g_previousHandler(display, error) : 0;
+}
+
 }  // namespace
+
+void AdoptDisplay(const Xlib* x, Display* display) {
+  std::lock_guard<std::mutex> g(g_displaysLock);
+  g_displays.push_back(display);
+  if (!g_installed) {
+    g_previousHandler = x->setErrorHandler(OnXError);
+    g_installed = true;
+  }
+}
+
+void ForgetDisplay(Display* display) {
+  std::lock_guard<std::mutex> g(g_displaysLock);
+  std::erase(g_displays, display);
+}
 
 const Xlib* LoadXlib() {
   static const Xlib* loaded = []() -> const Xlib* {

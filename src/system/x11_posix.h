@@ -56,6 +56,12 @@ struct Xlib {
 // The library's calls, or nullptr when it or any of them is missing.
 const Xlib* LoadXlib();
 
+// Errors on the component's own connections (a requestor's window gone
+// mid-transfer) are expected and ignored; those of a host's own connections
+// still go to its handler.
+void AdoptDisplay(const Xlib* x, Display* display);
+void ForgetDisplay(Display* display);
+
 // The display the desktop-facing routines should use: DISPLAY when it is set
 // and not empty, else "".
 std::string DisplayName();
