@@ -31,6 +31,8 @@ for preset in native native-asan win32; do
   cmake --build "build/$preset" -j"$jobs"
   run ctest --test-dir "build/$preset" --output-on-failure -j"$jobs"
 done
+# The native host on a display and sound driver of the test's own.
+run tests/system/x11_acceptance.sh build/native
 # The release packages, made from the build trees above: the .deb installed,
 # used from the system paths and removed again, the ZIP used under Wine.
 run tests/install/check_packages.sh

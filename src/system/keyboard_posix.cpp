@@ -1,11 +1,13 @@
 // The headless desktop's keyboard, a US layout: key states, the keys that
 // give a character and back, and keystroke playback, which posts each event
-// to the window with the focus and dispatches it at once.
+// to the window with the focus and dispatches it at once. With a display and
+// no headless window holding the focus, the events are typed on the display.
 #include <mutex>
 #include <vector>
 
 #include "system/headless.h"
 #include "system/headless_state_posix.h"
+#include "system/keys_x11_posix.h"
 #include "system/services.h"
 
 namespace tvstd::sys {
@@ -61,6 +63,8 @@ void BringToFront(DeskWnd window) {
 }
 
 bool PlayKeys(const std::vector<keys::KeyEvent>& events, tv_addr_t) {
+  if (!DeskGetFocus() && !DeskGetActiveWindow() && keys::x11::Available())
+    return keys::x11::Play(events);
   keys::Playback& playback = keys::CurrentPlayback();
   playback.hook = 1;
   playback.queue = &events;

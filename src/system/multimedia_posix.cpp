@@ -1,14 +1,18 @@
-// Multimedia on Linux, which has no MCI: without a host to answer, every
-// command names a device MCI does not know, as on a system without
-// multimedia drivers; output devices have the volumes a host gives them.
+// Multimedia on Linux, which has no MCI. A host may answer the commands;
+// else, with a desktop or a sound server, the waveaudio device plays WAV files
+// through SDL2 (see sound_posix.h), and the component's own output is the
+// wave output's device 0. Without either, every command names a device MCI
+// does not know, as on a system without multimedia drivers; output devices
+// have the volumes a host gives them.
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <mutex>
 #include <string>
 
 #include "system/headless_state_posix.h"
 #include "system/services.h"
+#include "system/sound_posix.h"
+#include "system/wave_mci.h"
 
 namespace tvstd::sys {
 
@@ -17,7 +21,7 @@ using internal::State;
 
 constexpr uint32_t kMciInvalidDeviceName = 263;
 
-uint32_t MciSendString(const char* command, char* result, size_t resultSize, DeskWnd) {
+uint32_t MciSendString(const char* command, char* result, size_t resultSize, DeskWnd notify) {
   headless::MciHandler handler;
   {
     State& s = S();
@@ -25,7 +29,16 @@ uint32_t MciSendString(const char* command, char* result, size_t resultSize, Des
     handler = s.mci;
   }
   std::string text;
-  uint32_t code = handler ? handler(command ? command : "", &text) : kMciInvalidDeviceName;
+  uint32_t code = kMciInvalidDeviceName;
+  if (handler) {
+    code = handler(command ? command : "", &text);
+  } else if (mci::WaveMci* sound = DesktopSound()) {
+    code = sound->Execute(command ? command : "", &text, notify);
+    if (code == mci::WaveMci::kNotMine) {
+      code = kMciInvalidDeviceName;
+      text.clear();
+    }
+  }
   if (result && resultSize) {
     size_t n = std::min(text.size(), resultSize - 1);
     std::memcpy(result, text.data(), n);
@@ -35,18 +48,9 @@ uint32_t MciSendString(const char* command, char* result, size_t resultSize, Des
 }
 
 bool MciErrorText(uint32_t code, std::string* text) {
-  static const std::map<uint32_t, const char*> kTexts = {
-      {0, "The specified command was carried out."},
-      {257, "Invalid device ID. Use the ID given to the device when the device was opened."},
-      {259, "The driver cannot recognize the specified command parameter."},
-      {261, "The driver cannot recognize the specified command."},
-      {263, "The specified device is not open or is not recognized by MCI."},
-      {274, "The MCI device the system is using does not support the specified command."},
-      {275, "Cannot find the specified file. Make sure the path and filename are correct."},
-  };
-  auto it = kTexts.find(code);
-  if (it == kTexts.end()) return false;
-  *text = it->second;
+  const char* t = mci::ErrorText(code);
+  if (!t) return false;
+  *text = t;
   return true;
 }
 
@@ -54,7 +58,12 @@ uint32_t GetOutVolume(bool midi, unsigned device, uint32_t* volume) {
   State& s = S();
   std::lock_guard<std::mutex> g(s.lock);
   auto it = s.outDevices.find({midi, device});
-  if (it == s.outDevices.end()) return 2;
+  if (it == s.outDevices.end()) {
+    mci::WaveMci* sound = midi || device ? nullptr : DesktopSound();
+    if (!sound) return 2;
+    *volume = sound->Volume();
+    return 0;
+  }
   if (!it->second.volume) return it->second.code;
   *volume = *it->second.volume;
   return 0;
@@ -64,7 +73,12 @@ uint32_t SetOutVolume(bool midi, unsigned device, uint32_t volume) {
   State& s = S();
   std::lock_guard<std::mutex> g(s.lock);
   auto it = s.outDevices.find({midi, device});
-  if (it == s.outDevices.end()) return 2;
+  if (it == s.outDevices.end()) {
+    mci::WaveMci* sound = midi || device ? nullptr : DesktopSound();
+    if (!sound) return 2;
+    sound->SetVolume(volume);
+    return 0;
+  }
   if (!it->second.volume) return it->second.code;
   it->second.volume = volume;
   return 0;
