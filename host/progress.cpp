@@ -6,29 +6,33 @@
 namespace tvhost {
 namespace {
 
-constexpr int kBarWidth = 40;
 std::unique_ptr<ProgressBar> g_bar;
 
 }  // namespace
 
-std::string ProgressBar::Line(int percent) {
-  percent = std::clamp(percent, 0, 100);
-  const int filled = percent * kBarWidth / 100;
-  char number[8];
-  std::snprintf(number, sizeof number, "%3d%%", percent);
-  return "[" + std::string(static_cast<size_t>(filled), '#') +
-         std::string(static_cast<size_t>(kBarWidth - filled), '.') + "] " + number;
+ProgressBar::~ProgressBar() {
+  if (!meter_) return;
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  std::fputs(meter_->Finish(seconds).c_str(), out_);
+  std::fflush(out_);
 }
 
 void ProgressBar::Report(int percent) {
   percent = std::clamp(percent, 0, 100);
-  if (percent == last_) return;
-  last_ = percent;
-  const std::string line = Line(percent);
-  if (terminal_)
-    std::fprintf(out_, "\r%s%s", line.c_str(), percent == 100 ? "\n" : "");
-  else
-    std::fprintf(out_, "%s\n", line.c_str());
+  const auto now = std::chrono::steady_clock::now();
+  if (!meter_) {
+    meter_ = std::make_unique<tvstd::progress::Meter>("", 0, terminal_);
+    start_ = now;
+  }
+  const double seconds = std::chrono::duration<double>(now - start_).count();
+  std::string line = meter_->Update(seconds, static_cast<uint64_t>(percent));
+  if (percent == 100) {
+    line += meter_->Finish(seconds);
+    meter_.reset();
+  }
+  if (line.empty()) return;
+  std::fputs(line.c_str(), out_);
   std::fflush(out_);
 }
 

@@ -43,6 +43,7 @@ const std::vector<Command>& AllCommands() {
       for (auto& c : family()) all.push_back(std::move(c));
     for (auto& c : all) {
       c.options.push_back({"quiet", 'q', false});
+      c.options.push_back({"verbose", 'v', false});
       c.options.push_back({"help", 'h', false});
     }
     return all;
@@ -61,6 +62,7 @@ std::string CommandHelp(const Command& c) {
   if (!c.help.empty()) s += "\n" + c.help;
   s += "\nCommon options:\n"
        "  -q, --quiet           no progress bar, no warnings\n"
+       "  -v, --verbose         say what is done, file by file\n"
        "  -h, --help            show this help and exit\n";
   return s;
 }
@@ -121,6 +123,17 @@ std::string ManPage() {
   return s;
 }
 
+// The one-letter commands of archivers (7z, lha): tvstd a, x, l, t, d, also
+// after "zip".
+const char* Alias(const std::string& word) {
+  if (word == "a") return "add";
+  if (word == "x") return "extract";
+  if (word == "l") return "list";
+  if (word == "t") return "test";
+  if (word == "d") return "delete";
+  return nullptr;
+}
+
 int Usage(const std::string& where, const std::string& message) {
   std::fprintf(stderr, "tvstd%s: %s\nTry 'tvstd%s --help' for more information.\n",
                where.empty() ? "" : (" " + where).c_str(), message.c_str(),
@@ -138,11 +151,31 @@ std::string FamilyUsage(const std::string& family) {
 
 int Run(std::vector<std::string> argv) {
   Common common;
-  while (!argv.empty() && (argv[0] == "-q" || argv[0] == "--quiet")) {
-    common.quiet = true;
-    argv.erase(argv.begin());
+  // Options before the command (tvstd -q zip ..., tvstd zip -r create ...)
+  // are the command's: they move after it.
+  std::vector<std::string> early;
+  auto takeEarly = [&](size_t at) {
+    while (at < argv.size() && argv[at].size() > 1 && argv[at][0] == '-' && argv[at] != "--" &&
+           argv[at] != "--help" && argv[at] != "-h" && argv[at] != "--version" &&
+           argv[at] != "--man") {
+      early.push_back(argv[at]);
+      argv.erase(argv.begin() + static_cast<long>(at));
+    }
+  };
+  takeEarly(0);
+  if (argv.empty() && !early.empty()) {
+    const bool known =
+        early[0] == "-q" || early[0] == "--quiet" || early[0] == "-v" || early[0] == "--verbose";
+    return Usage("", known ? "missing command" : "unknown option " + Quote(early[0]));
   }
   if (argv.empty()) return Usage("", "missing command");
+  if (const char* full = Alias(argv[0])) {
+    argv[0] = full;
+    argv.insert(argv.begin(), "zip");
+  }
+  if (argv[0] == "zip" || argv[0] == "xls") takeEarly(1);
+  if (argv[0] == "zip" && argv.size() > 1)
+    if (const char* full = Alias(argv[1])) argv[1] = full;
   const std::string first = argv[0];
   if (first == "--help" || first == "-h" || first == "help") {
     if (first == "help" && argv.size() > 1) {
@@ -184,7 +217,8 @@ int Run(std::vector<std::string> argv) {
   const Command* command = FindCommand(name);
   if (!command) return Usage("", "unknown command " + Quote(name));
 
-  std::vector<std::string> rest(argv.begin() + static_cast<long>(used), argv.end());
+  std::vector<std::string> rest = early;
+  rest.insert(rest.end(), argv.begin() + static_cast<long>(used), argv.end());
   try {
     Args args(rest, command->options);
     if (args.Has("help")) {
@@ -192,6 +226,7 @@ int Run(std::vector<std::string> argv) {
       return kExitOk;
     }
     if (args.Has("quiet")) common.quiet = true;
+    if (args.Has("verbose")) common.verbose = true;
     return command->run(args, common);
   } catch (const Failure& f) {
     if (f.code == kExitUsage) return Usage(command->name, f.message);
