@@ -48,4 +48,20 @@ void StartDrawing(bool terminal);
 void StopDrawing();
 void OnProgress(int percent);
 
+// File encryption sends no progress messages: while one of its routines runs,
+// a thread compares the size of the file written with that of the source and
+// draws the same bar (only while drawing is on). routine is the function's
+// English name; paths are the call's first two arguments (UTF-8).
+class FileWatch {
+ public:
+  FileWatch(const std::string& routine, const std::string& source, const std::string& target);
+  ~FileWatch();
+  FileWatch(const FileWatch&) = delete;
+  FileWatch& operator=(const FileWatch&) = delete;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
+
 }  // namespace tvhost

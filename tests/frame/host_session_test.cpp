@@ -17,6 +17,8 @@
 #include "../../host/call.cpp"
 #include "../../host/marshal.cpp"
 #include "../../host/parse.cpp"
+#include "../../host/progress.cpp"
+#include "../../host/progress_meter.cpp"
 #include "../../host/script.cpp"
 
 using namespace tvhost;

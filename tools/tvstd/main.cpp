@@ -36,6 +36,29 @@ constexpr char kFilesText[] =
     "  tool removes its temporary files; those of a run killed outright are removed\n"
     "  by the next run that writes in the same place.\n";
 
+constexpr char kExamplesText[] =
+    "Examples:\n"
+    "  tvstd zip create -r backup.arc docs      archive a folder (alias: tvstd a)\n"
+    "  tvstd l backup.arc 'docs/*.txt'          list some entries\n"
+    "  tvstd x backup.arc -d out                extract everything below out\n"
+    "  tvstd x backup.arc docs/a.txt -o -       one entry to standard output\n"
+    "  tvstd zip add -u backup.arc docs/a.txt   replace it when the file is newer\n"
+    "  tvstd zip create -r --case-twins rename inc.arc /usr/include\n"
+    "                                           keep names that differ in case only\n"
+    "  tvstd zip split --size 1440K backup.arc disk.arc   parts for floppies\n"
+    "  tvstd compact report.txt                 writes report.txt.cmp\n"
+    "  tar c docs | tvstd compact - > docs.tar.cmp\n"
+    "  tvstd crypt --password-env PW -o notes.enc notes.txt\n"
+    "  tvstd uncrypt --password-env PW notes.enc | less\n"
+    "  tvstd xls dump --format json --sheet-titles book.xls\n";
+
+constexpr char kEnvironmentText[] =
+    "Environment:\n"
+    "  TMPDIR (TMP, TEMP on Windows)  where standard input and output are staged\n"
+    "                        and archives are tested; the folder must hold a copy\n"
+    "  The password of crypt and uncrypt may come from a variable named with\n"
+    "  --password-env. No other variable changes what the tool does.\n";
+
 const std::vector<Command>& AllCommands() {
   static const std::vector<Command> commands = [] {
     std::vector<Command> all;
@@ -79,7 +102,7 @@ std::string MainHelp() {
   }
   s += "\n'tvstd COMMAND --help' describes one command.\n"
        "  --version             show the version and exit\n\n";
-  s += std::string(kFilesText) + "\n" + kExitText;
+  s += std::string(kFilesText) + "\n" + kExitText + "\n" + kExamplesText;
   return s;
 }
 
@@ -107,6 +130,9 @@ std::string RoffLines(const std::string& text) {
   return out;
 }
 
+// A section's text without its own heading line, which the page gives.
+std::string Body(const std::string& text) { return text.substr(text.find('\n') + 1); }
+
 std::string ManPage() {
   std::string s = ".TH TVSTD 1 \"\" \"tvstd " TVSTD_TOOL_VERSION "\" \"User Commands\"\n";
   s += ".SH NAME\ntvstd \\- read and write the component's file formats\n";
@@ -118,8 +144,11 @@ std::string ManPage() {
          ".fi\n" + RoffLines(c.summary);
     if (!c.help.empty()) s += ".PP\n.nf\n" + RoffLines(c.help) + ".fi\n";
   }
-  s += ".SH FILES\n.nf\n" + RoffLines(kFilesText) + ".fi\n";
-  s += ".SH \"EXIT STATUS\"\n.nf\n" + RoffLines(kExitText) + ".fi\n";
+  s += ".SH FILES\n.nf\n" + RoffLines(Body(kFilesText)) + ".fi\n";
+  s += ".SH ENVIRONMENT\n.nf\n" + RoffLines(Body(kEnvironmentText)) + ".fi\n";
+  s += ".SH \"EXIT STATUS\"\n.nf\n" + RoffLines(Body(kExitText)) + ".fi\n";
+  s += ".SH EXAMPLES\n.nf\n" + RoffLines(Body(kExamplesText)) + ".fi\n";
+  s += ".SH \"SEE ALSO\"\n.BR tvhost (1),\n.BR gzip (1),\n.BR unzip (1)\n";
   return s;
 }
 
