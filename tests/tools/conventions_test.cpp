@@ -89,7 +89,10 @@ TEST_F(ToolConventions, TableOfCommandLines) {
       {{"d", "r2.arc", "*.bin", "-v"}, 0, {"deleting: d\\b.bin"}},
       {{"l", "r2.arc"}, 0, {"2 files"}, {}, {"b.bin"}},
       // Replacing entries.
-      {{"zip", "add", "t.arc", "d/a.txt"}, 2, {}, {"holds 'd/a.txt' already", "--replace"}},
+      {{"zip", "add", "t.arc", "d/a.txt"},
+       2,
+       {},
+       {"'d/a.txt': the archive holds", "already (use --replace"}},
       {{"zip", "add", "--replace", "-v", "t.arc", "d/a.txt"}, 0, {"replacing: d\\a.txt"}},
       {{"zip", "add", "--update", "-v", "t.arc", "d/a.txt"}, 0, {"1 file not newer"}},
       {{"l", "t.arc"}, 0, {"1 file"}},

@@ -206,10 +206,41 @@ class Clashes {
     return twins_ == "skip" ? archive::ClashAnswer::kSkip : archive::ClashAnswer::kRename;
   }
 
+  // The file an entry of this command came from: the clashing file's path
+  // with the entry's own components at its end (the entry name is made of
+  // the last components of its source), or the entry name itself.
+  static std::string FileOf(const archive::NameClash& c) {
+    auto split = [](const std::string& p) {
+      std::vector<std::string> parts;
+      size_t start = 0;
+      while (start <= p.size()) {
+        size_t end = p.find_first_of("\\/", start);
+        if (end == std::string::npos) end = p.size();
+        if (end > start) parts.push_back(p.substr(start, end - start));
+        start = end + 1;
+      }
+      return parts;
+    };
+    const auto source = split(c.source), name = split(c.name), existing = split(c.existing);
+    if (name.size() != existing.size() || name.size() > source.size()) return c.existing;
+    const size_t base = source.size() - name.size();
+    for (size_t i = 0; i < name.size(); ++i)
+      if (!archive::SameIgnoringCase(source[base + i], name[i])) return c.existing;
+    size_t cut = c.source.size();
+    for (size_t i = 0; i < name.size(); ++i) {
+      cut = c.source.find_last_of("\\/", cut - 1);
+      if (cut == std::string::npos) break;
+    }
+    std::string out = cut == std::string::npos ? "" : c.source.substr(0, cut + 1);
+    for (size_t i = 0; i < existing.size(); ++i) out += (i ? "/" : "") + existing[i];
+    return out;
+  }
+
   // The failure of a refused clash.
   [[noreturn]] void Refused() const {
     const std::string file = Quote(Printable(ShownPath(last_.source)));
-    const std::string other = Quote(Printable(ShownPath(last_.existing)));
+    const std::string other = Quote(Printable(
+        ShownPath(before_.count(archive::UpperAnsi(last_.name)) ? last_.existing : FileOf(last_))));
     if (before_.count(archive::UpperAnsi(last_.name)))
       Fail(kExitData, file + ": the archive holds " + other +
                           " already (use --replace or --update to replace it)");
@@ -274,7 +305,9 @@ void CheckAdd(Archive& a, int code, const std::string& f, const Clashes& clashes
   CheckChange(a, code, Quote(f));
 }
 
-void AddAll(Archive& a, const Args& args, const Common& common, size_t first) {
+// label: the archive as the user named it (the bar's label).
+void AddAll(Archive& a, const Args& args, const Common& common, size_t first,
+            const std::string& label) {
   const int mode = PathMode(args);
   const bool recursive = args.Has("recursive");
   const std::vector<std::string> files(args.Positional().begin() + static_cast<long>(first),
@@ -285,7 +318,7 @@ void AddAll(Archive& a, const Args& args, const Common& common, size_t first) {
   const uint64_t total = Survey(files, recursive);
   a.SetNormalisedNames(true);
   a.SetCaseTwinPolicy([&clashes](const archive::NameClash& c) { return clashes(c); });
-  AddProgress progress(common, a, NativeName(SplitPath(a.path().c_str(), 12)), total);
+  AddProgress progress(common, a, label, total);
   auto report = [&progress](int pct) { progress(pct); };
   for (const std::string& f : files) {
     if (IsDirectory(f)) {
@@ -334,7 +367,7 @@ void AddAll(Archive& a, const Args& args, const Common& common, size_t first) {
   }
   for (const archive::NameClash& c : clashes.twins())
     Warn(common, Quote(Printable(ShownPath(c.source))) + " differs only in letter case from " +
-                     Quote(Printable(ShownPath(c.existing))) +
+                     Quote(Printable(ShownPath(Clashes::FileOf(c)))) +
                      (clashes.renaming() ? ": stored as " + Quote(Printable(NativeName(c.renamed)))
                                          : ": left out"));
 }
@@ -371,7 +404,7 @@ int RunCreate(const Args& args, const Common& common) {
     if (!f || std::fclose(f) != 0 || !ok) Fail(kExitIo, "cannot create " + Quote(path));
     Archive a(EngineName(out.path()));
     Open(a, true, args);
-    AddAll(a, args, common, 1);
+    AddAll(a, args, common, 1, out.shown());
   }
   out.Commit();
   return kExitOk;
@@ -384,7 +417,7 @@ int RunAdd(const Args& args, const Common& common) {
     return RunCreate(args, common);
   Archive a(EngineName(args.Positional()[0]));
   Open(a, true, args);
-  AddAll(a, args, common, 1);
+  AddAll(a, args, common, 1, args.Positional()[0]);
   return kExitOk;
 }
 
