@@ -100,6 +100,8 @@ std::string MainHelp() {
     if (line.size() < 18) line.resize(18, ' ');
     s += line + " " + c.summary + "\n";
   }
+  s += "\nAs archivers have them: tvstd a (zip add), x (extract), l (list), t (test),\n"
+       "d (delete), also after 'zip'. Options may come before the command.\n";
   s += "\n'tvstd COMMAND --help' describes one command.\n"
        "  --version             show the version and exit\n\n";
   s += std::string(kFilesText) + "\n" + kExitText + "\n" + kExamplesText;
@@ -209,6 +211,7 @@ int Run(std::vector<std::string> argv) {
   if (first == "--help" || first == "-h" || first == "help") {
     if (first == "help" && argv.size() > 1) {
       std::string name = argv[1];
+      if (const char* full = Alias(name)) name = std::string("zip ") + full;
       if (argv.size() == 2 && (name == "zip" || name == "xls")) {
         std::fputs(FamilyUsage(name).c_str(), stdout);
         return kExitOk;
