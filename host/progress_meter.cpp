@@ -6,9 +6,9 @@
 namespace tvstd::progress {
 namespace {
 
-constexpr int kTerminalBar = 24;
+constexpr int kTerminalBar = 12;  // with the numbers, within 80 columns
 constexpr int kPlainBar = 40;
-constexpr size_t kLabelWidth = 28;
+constexpr size_t kLabelWidth = 14;
 
 }  // namespace
 

@@ -282,7 +282,8 @@ class AddProgress {
       before_ += size_;
       file_ = a_.currentFile();
       std::error_code ec;
-      size_ = file_.empty() ? 0 : fs::file_size(PathOf(NativeName(file_)), ec);
+      // The engine's walk joins names with '\\'; ShownPath gives the system's.
+      size_ = file_.empty() ? 0 : fs::file_size(PathOf(ShownPath(file_)), ec);
       if (ec) size_ = 0;
     }
     bar_.Bytes(before_ + size_ / 100 * static_cast<uint64_t>(percent));
