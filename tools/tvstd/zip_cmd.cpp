@@ -7,6 +7,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -206,44 +207,26 @@ class Clashes {
     return twins_ == "skip" ? archive::ClashAnswer::kSkip : archive::ClashAnswer::kRename;
   }
 
-  // The file an entry of this command came from: the clashing file's path
-  // with the entry's own components at its end (the entry name is made of
-  // the last components of its source), or the entry name itself.
-  static std::string FileOf(const archive::NameClash& c) {
-    auto split = [](const std::string& p) {
-      std::vector<std::string> parts;
-      size_t start = 0;
-      while (start <= p.size()) {
-        size_t end = p.find_first_of("\\/", start);
-        if (end == std::string::npos) end = p.size();
-        if (end > start) parts.push_back(p.substr(start, end - start));
-        start = end + 1;
-      }
-      return parts;
-    };
-    const auto source = split(c.source), name = split(c.name), existing = split(c.existing);
-    if (name.size() != existing.size() || name.size() > source.size()) return c.existing;
-    const size_t base = source.size() - name.size();
-    for (size_t i = 0; i < name.size(); ++i)
-      if (!archive::SameIgnoringCase(source[base + i], name[i])) return c.existing;
-    size_t cut = c.source.size();
-    for (size_t i = 0; i < name.size(); ++i) {
-      cut = c.source.find_last_of("\\/", cut - 1);
-      if (cut == std::string::npos) break;
-    }
-    std::string out = cut == std::string::npos ? "" : c.source.substr(0, cut + 1);
-    for (size_t i = 0; i < existing.size(); ++i) out += (i ? "/" : "") + existing[i];
-    return out;
+  // The file each entry of this command came from, by its name in upper
+  // case (kept by the bar's callback, which runs once an entry is in).
+  std::unordered_map<std::string, std::string> sources;
+  std::string FileOf(const std::string& entry) const {
+    auto it = sources.find(archive::UpperAnsi(entry));
+    return it == sources.end() ? entry : it->second;
   }
 
   // The failure of a refused clash.
   [[noreturn]] void Refused() const {
     const std::string file = Quote(Printable(ShownPath(last_.source)));
-    const std::string other = Quote(Printable(
-        ShownPath(before_.count(archive::UpperAnsi(last_.name)) ? last_.existing : FileOf(last_))));
+    const std::string other = Quote(Printable(ShownPath(
+        before_.count(archive::UpperAnsi(last_.name)) ? last_.existing : FileOf(last_.existing))));
     if (before_.count(archive::UpperAnsi(last_.name)))
       Fail(kExitData, file + ": the archive holds " + other +
                           " already (use --replace or --update to replace it)");
+    if (last_.name == last_.existing)
+      Fail(kExitData, file + " and " + other + " would both be stored as " +
+                          Quote(Printable(ShownPath(last_.name))) +
+                          " (use --case-twins skip or rename, or other --paths)");
     Fail(kExitData, file + " and " + other +
                         " differ only in letter case, which archive names ignore (use "
                         "--case-twins skip or rename)");
@@ -275,9 +258,16 @@ class Clashes {
 // reading, whose name it keeps as the current file.
 class AddProgress {
  public:
-  AddProgress(const Common& common, const Archive& a, const std::string& label, uint64_t total)
-      : bar_(common, label, total), a_(a) {}
+  AddProgress(const Common& common, const Archive& a, const std::string& label, uint64_t total,
+              std::unordered_map<std::string, std::string>* sources)
+      : bar_(common, label, total), a_(a), sources_(sources), entries_(a.entries().size()) {}
   void operator()(int percent) {
+    // An entry just added: the engine reports 100 for it with its file still
+    // current.
+    if (a_.entries().size() > entries_) {
+      entries_ = a_.entries().size();
+      (*sources_)[archive::UpperAnsi(a_.entries().back().name)] = a_.currentFile();
+    }
     if (a_.currentFile() != file_) {
       before_ += size_;
       file_ = a_.currentFile();
@@ -292,6 +282,8 @@ class AddProgress {
  private:
   ProgressBar bar_;
   const Archive& a_;
+  std::unordered_map<std::string, std::string>* sources_;
+  size_t entries_;
   std::string file_;
   uint64_t size_ = 0, before_ = 0;
 };
@@ -319,7 +311,7 @@ void AddAll(Archive& a, const Args& args, const Common& common, size_t first,
   const uint64_t total = Survey(files, recursive);
   a.SetNormalisedNames(true);
   a.SetCaseTwinPolicy([&clashes](const archive::NameClash& c) { return clashes(c); });
-  AddProgress progress(common, a, label, total);
+  AddProgress progress(common, a, label, total, &clashes.sources);
   auto report = [&progress](int pct) { progress(pct); };
   for (const std::string& f : files) {
     if (IsDirectory(f)) {
@@ -367,8 +359,10 @@ void AddAll(Archive& a, const Args& args, const Common& common, size_t first,
                   clashes.unchanged() == 1 ? "" : "s");
   }
   for (const archive::NameClash& c : clashes.twins())
-    Warn(common, Quote(Printable(ShownPath(c.source))) + " differs only in letter case from " +
-                     Quote(Printable(ShownPath(Clashes::FileOf(c)))) +
+    Warn(common, Quote(Printable(ShownPath(c.source))) +
+                     (c.name == c.existing ? " has the stored name of "
+                                           : " differs only in letter case from ") +
+                     Quote(Printable(ShownPath(clashes.FileOf(c.existing)))) +
                      (clashes.renaming() ? ": stored as " + Quote(Printable(NativeName(c.renamed)))
                                          : ": left out"));
 }
