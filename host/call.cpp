@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "marshal.h"
+#include "progress.h"
 #include "script.h"
 #include "syntax.h"
 #include "text.h"
@@ -156,7 +157,13 @@ bool Session::Call(const Node& n, Value* out) {
   ctx.stringModule = module_;
   ctx.progressWindow = progressWindow_;
 
-  if (!(f.routine ? f.routine(&ctx) : 0)) {
+  int handled = 0;
+  {
+    const FileWatch watch(f.nameEn ? f.nameEn : "", values.size() > 1 ? values[0].s : "",
+                          values.size() > 1 ? values[1].s : "");
+    handled = f.routine ? f.routine(&ctx) : 0;
+  }
+  if (!handled) {
     ReportRoutineError(ctx);
     return false;
   }

@@ -4,8 +4,12 @@
 // the user asks for it (--progress); otherwise it takes the reports silently.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
+
+#include "progress_meter.h"
 
 #include "tvstd/abi.h"
 
@@ -21,20 +25,21 @@ void CloseProgressWindow(tv_addr_t window);
 // The component's progress message.
 constexpr uint32_t kProgressMessage = 1174;
 
-// Draws the bar of progress reports on a stream: over the same line on a
-// terminal, one line per report elsewhere. A report repeating the last
-// percentage draws nothing; 100 ends the line.
+// Draws the progress reports of one operation after another on a stream,
+// with the bar tvstd draws: on a terminal over the same line, with the time
+// left, and only for an operation that lasts; elsewhere one line per new
+// percentage. 100 ends an operation; the next report begins another.
 class ProgressBar {
  public:
   ProgressBar(std::FILE* out, bool terminal) : out_(out), terminal_(terminal) {}
+  ~ProgressBar();
   void Report(int percent);
-  // The text of the bar for a percentage, clamped to 0..100.
-  static std::string Line(int percent);
 
  private:
   std::FILE* out_;
   bool terminal_;
-  int last_ = -1;
+  std::unique_ptr<tvstd::progress::Meter> meter_;
+  std::chrono::steady_clock::time_point start_;
 };
 
 // What the platform's window does with a report: draws it on standard error
@@ -42,5 +47,21 @@ class ProgressBar {
 void StartDrawing(bool terminal);
 void StopDrawing();
 void OnProgress(int percent);
+
+// File encryption sends no progress messages: while one of its routines runs,
+// a thread compares the size of the file written with that of the source and
+// draws the same bar (only while drawing is on). routine is the function's
+// English name; paths are the call's first two arguments (UTF-8).
+class FileWatch {
+ public:
+  FileWatch(const std::string& routine, const std::string& source, const std::string& target);
+  ~FileWatch();
+  FileWatch(const FileWatch&) = delete;
+  FileWatch& operator=(const FileWatch&) = delete;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+};
 
 }  // namespace tvhost

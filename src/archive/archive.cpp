@@ -314,9 +314,23 @@ int Archive::AddFile(const std::string& source, int pathMode, const Progress& pr
   if (multi_) return kMultiOnly;
   if (!writable_) return kReadOnly;
   if (SameIgnoringCase(source, path_)) return kSelfAdd;
-  const unsigned parts = (pathMode & 15) | ((pathMode & kPathDrive) ? 14 : 12);
-  const std::string entryName = SplitPath(source.c_str(), parts);
-  if (HasName(entryName)) return kAlreadyPresent;
+  std::string entryName;
+  if (const int code = EntryNameFor(source, pathMode, normalised_, &entryName); code != kOk)
+    return code;
+  // A root or "." folder given to be added whole has no name of its own to
+  // store.
+  if (entryName.empty() && normalised_ && EndsWithSeparator(source)) return kOk;
+  if (HasName(entryName)) {
+    if (!twinPolicy_) return kAlreadyPresent;
+    NameClash clash{source, entryName, {}, TwinName(entryName)};
+    const int at = Resolve(EntryRef::Name(entryName));
+    if (at >= 0) clash.existing = entries_[static_cast<size_t>(at)].name;
+    switch (twinPolicy_(clash)) {
+      case ClashAnswer::kSkip: Report(progress, 100); return kOk;
+      case ClashAnswer::kRename: entryName = clash.renamed; break;
+      default: return kAlreadyPresent;
+    }
+  }
   current_ = source;
 
   const bool isDir = EndsWithSeparator(source);
@@ -394,6 +408,49 @@ int Archive::AddFile(const std::string& source, int pathMode, const Progress& pr
     return kCannotWrite;
   Report(progress, 100);
   return kOk;
+}
+
+int EntryNameFor(const std::string& source, int pathMode, bool normalised, std::string* name) {
+  const unsigned parts = (pathMode & 15) | ((pathMode & kPathDrive) ? 14 : 12);
+  *name = SplitPath(source.c_str(), parts);
+  if (!normalised) return kOk;
+  const bool keepRoot = (pathMode & kPathDrive) != 0;
+  const std::string drive = keepRoot ? SplitPath(name->c_str(), kPartDrive) : std::string();
+  std::string rest = name->substr(drive.size());
+  const bool directory = !rest.empty() && (rest.back() == '\\' || rest.back() == '/');
+  std::string out = drive;
+  if (keepRoot && !rest.empty() && (rest[0] == '\\' || rest[0] == '/')) out += '\\';
+  bool first = true;
+  size_t start = 0;
+  while (start <= rest.size()) {
+    size_t end = rest.find_first_of("\\/", start);
+    if (end == std::string::npos) end = rest.size();
+    const std::string part = rest.substr(start, end - start);
+    start = end + 1;
+    if (part.empty() || part == ".") continue;
+    if (part == "..") return kUnsafeName;
+    if (!first) out += '\\';
+    out += part;
+    first = false;
+  }
+  if (directory && !first) out += '\\';
+  *name = out;
+  return kOk;
+}
+
+std::string Archive::TwinName(const std::string& name) const {
+  const bool directory = EndsWithSeparator(name);
+  const std::string base = directory ? name.substr(0, name.size() - 1) : name;
+  const size_t slash = base.find_last_of("\\/");
+  const size_t dot = base.rfind('.');
+  const size_t cut = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)
+                         ? dot
+                         : base.size();
+  for (int n = 1;; ++n) {
+    std::string candidate =
+        base.substr(0, cut) + "~" + std::to_string(n) + base.substr(cut) + (directory ? "\\" : "");
+    if (!HasName(candidate)) return candidate;
+  }
 }
 
 bool Archive::Fits(uint64_t length, size_t nameSize) const {

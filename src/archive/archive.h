@@ -33,6 +33,7 @@ enum Code : int {
   kBadPartSize = 12,
   kNameInUse = 13,
   kNoSuchArchive = 14,
+  kUnsafeName = 15,  // only with normalised names: a ".." component
 };
 
 // Path modes (entry names and extraction) and open modes.
@@ -69,6 +70,24 @@ struct Destination {
   int pathMode = 0;
 };
 
+// A file whose entry name an entry has already, ignoring case, and what the
+// adding does about it (see Archive::SetCaseTwinPolicy).
+struct NameClash {
+  std::string source;    // the file being added
+  std::string name;      // the entry name it would take
+  std::string existing;  // the entry that has it
+  std::string renamed;   // the free name offered for kRename: NAME~1.EXT, ~2...
+};
+enum class ClashAnswer { kRefuse, kSkip, kRename };
+using CaseTwinPolicy = std::function<ClashAnswer(const NameClash&)>;
+
+// The entry name AddFile gives a source under a path mode. Normalised names
+// (the command-line tool's) are relative and use '\' alone: the drive
+// (unless the mode keeps it), the leading separators (unless the mode keeps
+// the drive), "." components and doubled separators go, and a ".." component
+// answers kUnsafeName.
+int EntryNameFor(const std::string& source, int pathMode, bool normalised, std::string* name);
+
 struct AddWork;
 class ArchiveChange;
 
@@ -97,6 +116,14 @@ class Archive {
   // back first; an archive whose lock cannot be taken is not read at all.
   int Attach(bool writable);
   void Detach();
+
+  // How AddFile names entries (EntryNameFor); the component's routines keep
+  // the names SplitPath gives.
+  void SetNormalisedNames(bool on) { normalised_ = on; }
+  // Asked when a new entry's name is taken (ignoring case) instead of
+  // answering kAlreadyPresent: refuse (kAlreadyPresent), skip the file (kOk,
+  // nothing added) or add it under clash.renamed. None: refuse.
+  void SetCaseTwinPolicy(CaseTwinPolicy policy) { twinPolicy_ = std::move(policy); }
 
   int AddFile(const std::string& source, int pathMode, const Progress& progress, bool rewrite);
   // Whether an entry of `length` bytes named with `nameSize` bytes keeps the
@@ -145,6 +172,8 @@ class Archive {
   bool TryWriteDirectory();
   void Lock();
   void Unlock();
+  // The first free name NAME~n.EXT for a name that is taken.
+  std::string TwinName(const std::string& name) const;
   int AddOne(const std::string& source, int pathMode, const Progress& progress);
   // Sets *unwritten when the directory could not be written back.
   int AddDirectoryLevel(const std::string& directory, bool recursive, int pathMode,
@@ -169,6 +198,8 @@ class Archive {
   mutable std::unordered_set<std::string> upperNames_;
   mutable bool namesValid_ = false;
   std::unique_ptr<AddWork> work_;  // codec and buffers of AddFile, kept between files
+  bool normalised_ = false;
+  CaseTwinPolicy twinPolicy_;
 };
 
 // The open archives of one instance, by the name the program chose (compared

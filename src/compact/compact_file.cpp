@@ -45,12 +45,13 @@ struct File {
   }
 };
 
-// Progress to the window active when the operation started, at most every
+// Progress to the window active when the operation started (or else the
+// call's progress window), at most every
 // 500 ms, with the thread's messages dispatched after each report; the stop
 // flag is cleared before and read after.
 class Progress {
  public:
-  Progress() : ui_(CurrentCompactUi()), window_(ui_.ActiveWindow()) {}
+  Progress() : ui_(CurrentCompactUi()), window_(ProgressTarget(ui_)) {}
   // False when a stop was requested during the report.
   bool Report(uint64_t done, uint64_t total) {
     uint32_t now = ui_.Ticks();

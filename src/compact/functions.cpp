@@ -39,6 +39,7 @@ int Language(const TvCallContext* ctx) {
 
 // fCompacte / fCompress
 TVSTD_ROUTINE(COMP_bfCompacte) {
+  compact::CallWindowScope window(CtxProgressWindow(ctx));
   int32_t r = nfCompacte(HostWord(ctx), CtxArgString(ctx, 1), CtxArgString(ctx, 2));
   return CtxSetShort(ctx, static_cast<int16_t>(r));
 }
@@ -52,6 +53,7 @@ TVSTD_ROUTINE(COMP_bfDecompacte) {
   int32_t offset = overload >= 2 ? CtxArgInt(ctx, 3) : 0;
   int16_t r;
   {
+    compact::CallWindowScope window(CtxProgressWindow(ctx));
     FileLayerRef ref;
     r = compact::DecompactFile(source, destination, static_cast<uint32_t>(offset), Language(ctx));
   }

@@ -8,6 +8,7 @@ namespace tvstd::compact {
 namespace {
 
 CompactUi* g_ui = nullptr;
+tv_addr_t g_callWindow = 0;
 
 class DesktopUi : public CompactUi {
  public:
@@ -34,6 +35,14 @@ CompactUi& PlatformCompactUi() {
 
 CompactUi& CurrentCompactUi() { return g_ui ? *g_ui : PlatformCompactUi(); }
 void SetCompactUi(CompactUi* ui) { g_ui = ui; }
+
+CallWindowScope::CallWindowScope(tv_addr_t window) : saved_(g_callWindow) { g_callWindow = window; }
+CallWindowScope::~CallWindowScope() { g_callWindow = saved_; }
+
+tv_addr_t ProgressTarget(CompactUi& ui) {
+  const tv_addr_t active = ui.ActiveWindow();
+  return active ? active : g_callWindow;
+}
 
 const char* BackgroundText(int language) {
   return language == 1 ? "Installing Tarvel royalty free\ndatabase engine (Vexa Store)"

@@ -34,6 +34,23 @@ CompactUi& CurrentCompactUi();
 // nullptr restores the platform's.
 void SetCompactUi(CompactUi* ui);
 
+// The progress window of the routine's call context, for as long as the
+// routine runs: the reports go there when no window is active, so that a host
+// that keeps none active (a console host) still sees the work advance.
+class CallWindowScope {
+ public:
+  explicit CallWindowScope(tv_addr_t window);
+  ~CallWindowScope();
+  CallWindowScope(const CallWindowScope&) = delete;
+  CallWindowScope& operator=(const CallWindowScope&) = delete;
+
+ private:
+  tv_addr_t saved_;
+};
+// The window the reports of an operation starting now go to: the active one,
+// or else the call's.
+tv_addr_t ProgressTarget(CompactUi& ui);
+
 }  // namespace tvstd::compact
 
 namespace tvstd::compact {

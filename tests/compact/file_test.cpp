@@ -27,8 +27,9 @@ using testing::Bytes;
 class FakeUi : public CompactUi {
  public:
   tv_addr_t ActiveWindow() override { return window; }
-  void SendProgress(tv_addr_t, int percent) override {
+  void SendProgress(tv_addr_t to, int percent) override {
     reports.push_back(percent);
+    targets.push_back(to);
     if (stopAtReport && static_cast<int>(reports.size()) == stopAtReport) RequestStop();
   }
   void DispatchPending() override { ++dispatches; }
@@ -43,6 +44,7 @@ class FakeUi : public CompactUi {
   uint32_t now = 0, tick = 600;
   int stopAtReport = 0;
   std::vector<int> reports;
+  std::vector<tv_addr_t> targets;
   int dispatches = 0;
   int shownLanguage = -1;
   uintptr_t backgrounds = 0;
@@ -383,6 +385,36 @@ TEST_F(CompactFileTest, ProgressAndStop) {
   FileDelete(packed.c_str());
   EXPECT_EQ(CompactFile(src.c_str(), packed.c_str()), kCompactStopped);
   EXPECT_FALSE(Exists(packed));
+}
+
+// With no window active, the reports go to the progress window of the call
+// (a console host keeps none active); an active window still has them.
+TEST_F(CompactFileTest, ProgressFallsBackToTheCallsWindow) {
+  const std::string src = P("f.bin"), packed = P("f.tvc");
+  Write(src, testing::Mixed(100000, 3));
+  ui_.window = 0;
+  ASSERT_EQ(CompactFile(src.c_str(), packed.c_str()), kCompactOk);
+  EXPECT_TRUE(ui_.reports.empty());
+  FileDelete(packed.c_str());
+  {
+    CallWindowScope scope(0x77);
+    ASSERT_EQ(CompactFile(src.c_str(), packed.c_str()), kCompactOk);
+    ASSERT_FALSE(ui_.targets.empty());
+    EXPECT_EQ(std::count(ui_.targets.begin(), ui_.targets.end(), tv_addr_t{0x77}),
+              static_cast<long>(ui_.targets.size()));
+    EXPECT_EQ(ui_.reports.back(), 100);
+    FileDelete(packed.c_str());
+    ui_.window = 0x1234;
+    ui_.targets.clear();
+    ASSERT_EQ(CompactFile(src.c_str(), packed.c_str()), kCompactOk);
+    EXPECT_EQ(ui_.targets.front(), tv_addr_t{0x1234});
+  }
+  FileDelete(packed.c_str());
+  // The scope ended: nothing is reported without an active window.
+  ui_.window = 0;
+  ui_.reports.clear();
+  ASSERT_EQ(CompactFile(src.c_str(), packed.c_str()), kCompactOk);
+  EXPECT_TRUE(ui_.reports.empty());
 }
 
 TEST_F(CompactFileTest, InstallationBackgroundForTheEngineComponent) {

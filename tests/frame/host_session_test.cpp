@@ -18,6 +18,8 @@
 #include "../../host/commands.cpp"
 #include "../../host/marshal.cpp"
 #include "../../host/parse.cpp"
+#include "../../host/progress.cpp"
+#include "../../host/progress_meter.cpp"
 #include "../../host/script.cpp"
 #include "../../host/wording.cpp"
 

@@ -89,10 +89,12 @@ TEST_F(Commands, APipeIsWrittenThroughAndStays) {
       if (fd >= 0) close(fd);
     });
     const Result r = Run(args);
-    // A tool that never opened the pipe would leave the reader waiting.
+    // A tool that never opened the pipe would leave the reader waiting in its
+    // open. The writer that releases it goes at once: kept open, it would
+    // keep a reader that has not seen the tool's end yet waiting for more.
     const int unblock = open(P("pipe").c_str(), O_WRONLY | O_NONBLOCK);
-    reader.join();
     if (unblock >= 0) close(unblock);
+    reader.join();
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(F("pipe"))));
     EXPECT_FALSE(got.empty());

@@ -522,7 +522,7 @@ TEST_F(ToolTest, ZipExistingFilesDeleteRenameAndDamage) {
   Result r = Run({"zip", "list", P("z.tvz")});
   EXPECT_NE(r.out.find("renamed.txt"), std::string::npos);
   EXPECT_EQ(r.out.find("b.txt"), std::string::npos);
-  EXPECT_EQ(Run({"zip", "delete", P("z.tvz"), "b.txt"}).code, 3);
+  EXPECT_EQ(Run({"zip", "delete", P("z.tvz"), "b.txt"}).code, 2);  // no such entry, as for extract
 
   // A compressed block with its codes scrambled: test names the entry, exit 2.
   ASSERT_EQ(Run({"zip", "add", P("z.tvz"), P("b.txt"), "--paths", "none"}).code, 0);

@@ -10,6 +10,8 @@ namespace fs = std::filesystem;
 
 namespace tvstd::tool {
 
+namespace progress = tvstd::progress;
+
 void Fail(int code, const std::string& message) { throw Failure{code, message}; }
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
@@ -241,25 +243,110 @@ void CopyToStdout(const std::string& path) {
   if (!ok) Fail(kExitIo, "cannot write standard output");
 }
 
+InputFile::InputFile(const std::string& operand) {
+  if (!IsStdio(operand)) {
+    path_ = shown_ = operand;
+    if (!FileExists(operand)) Fail(kExitIo, "cannot open " + Quote(operand));
+    return;
+  }
+  spooled_ = std::make_unique<TempFile>();
+  SpoolStdin(spooled_->path());
+  path_ = spooled_->path();
+  shown_ = "standard input";
+}
+
+void RefuseTerminal(bool force, const std::string& what) {
+  if (!force && IsTerminal(Stream::kOut))
+    Fail(kExitUsage, what + " not written to a terminal (use -o FILE, a pipe or --force)");
+}
+
+OutputTarget::OutputTarget(const std::string& operand, bool force, const char* binaryWhat)
+    : force_(force) {
+  if (IsStdio(operand)) {
+    if (binaryWhat) RefuseTerminal(force, binaryWhat);
+    direct_ = std::make_unique<TempFile>();
+    shown_ = "standard output";
+    return;
+  }
+  if (!force && FileExists(operand))
+    Fail(kExitIo, Quote(operand) + " already exists (use --force to replace it)");
+  file_ = std::make_unique<OutputFile>(operand);
+  shown_ = operand;
+}
+
+const std::string& OutputTarget::path() const { return direct_ ? direct_->path() : file_->temp(); }
+
+void OutputTarget::Commit() {
+  if (direct_)
+    CopyToStdout(direct_->path());
+  else
+    file_->Commit(true);
+}
+
+uint64_t ParseSize(const std::string& text, const std::string& option, uint64_t min, uint64_t max) {
+  size_t digits = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') ++digits;
+  std::string unit = text.substr(digits);
+  for (char& c : unit) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  uint64_t scale = 0;
+  if (unit.empty() || unit == "B")
+    scale = 1;
+  else if (unit == "K" || unit == "KB" || unit == "KIB")
+    scale = uint64_t{1} << 10;
+  else if (unit == "M" || unit == "MB" || unit == "MIB")
+    scale = uint64_t{1} << 20;
+  else if (unit == "G" || unit == "GB" || unit == "GIB")
+    scale = uint64_t{1} << 30;
+  uint64_t n = 0;
+  bool ok = digits > 0 && digits <= 12 && scale != 0;
+  if (ok) {
+    n = std::stoull(text.substr(0, digits)) * scale;
+    ok = n >= min && n <= max;
+  }
+  if (!ok)
+    Fail(kExitUsage, "invalid size " + Quote(text) + " for --" + option + " (" +
+                         std::to_string(min) + " to " + std::to_string(max) +
+                         " bytes; suffixes K, M, G)");
+  return n;
+}
+
 // ---------------------------------------------------------------------------
 // Progress and warnings.
 
-ProgressBar::ProgressBar(const Common& common, std::string label)
-    : active_(!common.quiet && IsTerminal(Stream::kErr)), label_(std::move(label)) {}
+ProgressBar::ProgressBar(const Common& common, std::string label, uint64_t total)
+    : active_(!common.quiet && IsTerminal(Stream::kErr)), total_(total) {
+  if (!active_) return;
+  meter_ = std::make_unique<progress::Meter>(std::move(label), total, true);
+  start_ = std::chrono::steady_clock::now();
+}
 
 ProgressBar::~ProgressBar() { Done(); }
 
-void ProgressBar::Update(int percent) {
-  if (!active_ || percent == last_) return;
-  last_ = percent < 0 ? 0 : percent > 100 ? 100 : percent;
-  const int filled = last_ * 30 / 100;
-  std::fprintf(stderr, "\r%-.40s [%-30s] %3d%%", label_.c_str(), std::string(filled, '#').c_str(),
-               last_);
+void ProgressBar::Draw(uint64_t done) {
+  if (!active_) return;
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  const std::string line = meter_->Update(seconds, done);
+  if (line.empty()) return;
+  std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
 }
 
+void ProgressBar::Update(int percent) {
+  percent = percent < 0 ? 0 : percent > 100 ? 100 : percent;
+  Draw(total_ ? total_ / 100 * static_cast<uint64_t>(percent) +
+                    total_ % 100 * static_cast<uint64_t>(percent) / 100
+              : static_cast<uint64_t>(percent));
+}
+
+void ProgressBar::Bytes(uint64_t done) { Draw(total_ ? done : 0); }
+
 void ProgressBar::Done() {
-  if (active_ && last_ >= 0) std::fputs("\n", stderr);
+  if (!active_) return;
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+  std::fputs(meter_->Finish(seconds).c_str(), stderr);
+  std::fflush(stderr);
   active_ = false;
 }
 
@@ -282,6 +369,26 @@ std::string Printable(const std::string& utf8) {
     }
   }
   return out;
+}
+
+std::string UnencodableCharacter(const std::string& utf8) {
+  for (size_t i = 0; i < utf8.size();) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    size_t n = b >= 0xF0 && b < 0xF8 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (n > utf8.size() - i) n = 1;
+    const std::string one = utf8.substr(i, n);
+    i += n;
+    if (b < 0x80 || NativeName(EngineName(one)) == one) continue;
+    uint32_t c = n == 1 ? b : (b & (0x7Fu >> n));
+    for (size_t k = 1; k < n; ++k) c = c << 6 | (static_cast<unsigned char>(one[k]) & 0x3F);
+    char code[32];
+    if (n == 1)
+      std::snprintf(code, sizeof code, "byte 0x%02X", b);
+    else
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+    return n == 1 ? std::string(code) : "'" + one + "' (" + code + ")";
+  }
+  return "";
 }
 
 void Warn(const Common& common, const std::string& message) {

@@ -2,14 +2,17 @@
 // command table, output files written under a temporary name, and progress.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "cleanup.h"
+#include "progress_meter.h"
 
 namespace tvstd::tool {
 
@@ -65,6 +68,7 @@ class Args {
 // Options every command has.
 struct Common {
   bool quiet = false;
+  bool verbose = false;  // -v: say what is done, file by file
 };
 
 struct Command {
@@ -138,23 +142,90 @@ void CopyToStdout(const std::string& path);
 bool FileExists(const std::string& path);
 void RemoveFile(const std::string& path);
 
-// A percentage on standard error, drawn only when it is a terminal.
+// Standard input and output as files, for the engines, which work on files.
+// "-" names the standard stream; any other name is a file.
+inline bool IsStdio(const std::string& name) { return name == "-"; }
+
+// An input operand: a file as it is, or standard input ("-") copied into a
+// private temporary file first.
+class InputFile {
+ public:
+  explicit InputFile(const std::string& operand);
+  // The file to read (UTF-8).
+  const std::string& path() const { return path_; }
+  bool fromStdin() const { return spooled_ != nullptr; }
+  // The operand for messages ("standard input" for "-").
+  const std::string& shown() const { return shown_; }
+
+ private:
+  std::unique_ptr<TempFile> spooled_;
+  std::string path_;
+  std::string shown_;
+};
+
+// An output operand: a file written under a temporary name and renamed when
+// complete (OutputFile), or standard output ("-") written from a private
+// temporary file once the result is complete, so that a failure never sends
+// half a result down a pipe.
+class OutputTarget {
+ public:
+  // binary: refuse a terminal as standard output unless forced (what it
+  // names: "compacted data", "an archive"...). An existing file is refused
+  // unless forced.
+  OutputTarget(const std::string& operand, bool force, const char* binaryWhat = nullptr);
+  // Where the engine writes (UTF-8).
+  const std::string& path() const;
+  bool toStdout() const { return direct_ != nullptr; }
+  const std::string& shown() const { return shown_; }
+  // Puts the result in place.
+  void Commit();
+
+ private:
+  std::unique_ptr<TempFile> direct_;
+  std::unique_ptr<OutputFile> file_;
+  std::string shown_;
+  bool force_;
+};
+
+// Refuses binary data on a terminal unless forced.
+void RefuseTerminal(bool force, const std::string& what);
+
+// A byte count with an optional suffix K, M or G (powers of 1024; "1440K",
+// "100M", also written "KB", "KiB"), in [min, max]; a usage failure
+// otherwise.
+uint64_t ParseSize(const std::string& text, const std::string& option, uint64_t min, uint64_t max);
+
+// The bar on standard error (only when it is a terminal, not quiet, and the
+// work lasts more than half a second): share done, bytes, rate, time left.
 class ProgressBar {
  public:
-  ProgressBar(const Common& common, std::string label);
+  // total: the bytes of the whole work (0 when unknown: percentages only).
+  ProgressBar(const Common& common, std::string label, uint64_t total = 0);
   ~ProgressBar();
+  ProgressBar(const ProgressBar&) = delete;
+  ProgressBar& operator=(const ProgressBar&) = delete;
+  // Percent of the whole work.
   void Update(int percent);
+  // Bytes of the whole work done (with a known total).
+  void Bytes(uint64_t done);
   void Done();
 
  private:
+  void Draw(uint64_t done);
   bool active_;
-  std::string label_;
-  int last_ = -1;
+  uint64_t total_;
+  std::unique_ptr<tvstd::progress::Meter> meter_;
+  std::chrono::steady_clock::time_point start_;
 };
 
 // A name from a file (an archive entry) fit for the terminal: control
 // characters shown as escapes, so that none reaches the terminal as such.
 std::string Printable(const std::string& utf8);
+
+// The first character of a UTF-8 name that the engines' code page cannot
+// hold, described for a message ("'\xC5\xBF' (U+017F)"), or "" when every
+// character can be written.
+std::string UnencodableCharacter(const std::string& utf8);
 
 // Prints a warning ("tvstd: warning: ...") unless quiet.
 void Warn(const Common& common, const std::string& message);

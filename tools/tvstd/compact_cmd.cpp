@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "cli.h"
@@ -88,49 +87,46 @@ int RunCompact(const Args& args, const Common& common, bool expand) {
   const std::string suffix = args.Get("suffix", kDefaultSuffix);
   if (suffix.empty()) Fail(kExitUsage, "the suffix must not be empty");
   const bool force = args.Has("force");
-  // Compacted data on a terminal is of no use to anyone and can upset it.
-  if (!expand && !force && args.Get("output") == "-" && IsTerminal(Stream::kOut))
-    Fail(kExitUsage, "compacted data not written to a terminal (use -o FILE or --force)");
+  const char* what = expand ? "uncompact" : "compact";
   int status = kExitOk;
   for (const std::string& source : files) {
     try {
-      if (!FileExists(source)) Fail(kExitIo, "cannot open " + Quote(source));
+      // Standard input goes to standard output unless -o says otherwise, as
+      // with gzip.
       std::string target = args.Get("output");
+      if (target.empty() && IsStdio(source)) target = "-";
       if (target.empty() && !expand) target = source + suffix;
       if (target.empty() && EndsWith(source, suffix))
         target = source.substr(0, source.size() - suffix.size());
+      if (!IsStdio(source) && !FileExists(source)) Fail(kExitIo, "cannot open " + Quote(source));
       if (target.empty()) {
         const std::string stored = StoredName(source);
         if (stored.empty())
           Fail(kExitUsage, "cannot tell the output name of " + Quote(source) + "; use -o");
         target = InDirectoryOf(source, stored);
       }
-      // "-o -" is standard output, as for the other commands: the result is
-      // made in a private temporary file and copied out once complete.
-      const bool toStdout = target == "-";
-      if (!toStdout && !force && FileExists(target))
-        Fail(kExitIo, Quote(target) + " already exists (use --force to replace it)");
-      std::optional<OutputFile> out;
-      std::optional<TempFile> direct;
-      if (toStdout)
-        direct.emplace();
-      else
-        out.emplace(target);
-      ProgressBar bar(common, source);
+      // Compacted data on a terminal is of no use to anyone and can upset it.
+      OutputTarget out(target, force, expand ? nullptr : "compacted data");
+      InputFile in(source);
+      std::error_code ec;
+      const uint64_t size = std::filesystem::file_size(PathOf(in.path()), ec);
+      ProgressBar bar(common, IsStdio(source) ? "" : source, ec ? 0 : size);
       ToolUi ui(bar);
-      const std::string from = EngineName(source);
-      const std::string to = EngineName(toStdout ? direct->path() : out->temp());
+      const std::string from = EngineName(in.path());
+      const std::string to = EngineName(out.path());
       const int16_t code = expand ? compact::DecompactFile(from.c_str(), to.c_str(), 0, 1)
                                   : compact::CompactFile(from.c_str(), to.c_str());
       bar.Done();
-      if (code != compact::kCompactOk) FailFor(code, source, toStdout ? "standard output" : target);
-      if (toStdout)
-        CopyToStdout(direct->path());
-      else
-        out->Commit(true);
+      if (code != compact::kCompactOk) FailFor(code, in.shown(), out.shown());
+      const uint64_t written = std::filesystem::file_size(PathOf(out.path()), ec);
+      out.Commit();
+      if (common.verbose && !common.quiet)
+        std::fprintf(stderr, "%s -> %s: %llu -> %llu bytes\n", in.shown().c_str(),
+                     out.shown().c_str(), static_cast<unsigned long long>(size),
+                     static_cast<unsigned long long>(written));
     } catch (const Failure& f) {
       if (f.code == kExitUsage || files.size() == 1) throw;
-      std::fprintf(stderr, "tvstd %s: %s\n", expand ? "uncompact" : "compact", f.message.c_str());
+      std::fprintf(stderr, "tvstd %s: %s\n", what, f.message.c_str());
       if (status == kExitOk) status = f.code;
     }
   }
@@ -184,8 +180,10 @@ constexpr char kCompactHelp[] =
     "Options:\n"
     "  -o, --output FILE     the output file (one input only; '-': standard output)\n"
     "  -S, --suffix SUF      output name FILE + SUF (default .cmp)\n"
-    "      --force           replace an existing output file; write compacted data\n"
+    "  -f, --force           replace an existing output file; write compacted data\n"
     "                        to a terminal\n"
+    "  -v, --verbose         the sizes before and after, on standard error\n"
+    "FILE '-' is standard input, written to standard output unless -o is given.\n"
     "The input file is kept. A file that would not shrink is stored as a plain copy.\n";
 
 constexpr char kUncompactHelp[] =
@@ -193,14 +191,16 @@ constexpr char kUncompactHelp[] =
     "  -o, --output FILE     the output file (one input only; '-': standard output)\n"
     "  -S, --suffix SUF      FILE + SUF gives FILE (default .cmp); other names give\n"
     "                        the name stored in the file, in the input's directory\n"
-    "      --force           replace an existing output file\n"
+    "  -f, --force           replace an existing output file\n"
+    "  -v, --verbose         the sizes before and after, on standard error\n"
+    "FILE '-' is standard input, written to standard output unless -o is given.\n"
     "Reads the current format, the older format and stored copies.\n";
 
 }  // namespace
 
 std::vector<Command> CompactCommands() {
   const std::vector<OptionDef> options = {
-      {"output", 'o', true}, {"suffix", 'S', true}, {"force", 0, false}};
+      {"output", 'o', true}, {"suffix", 'S', true}, {"force", 'f', false}};
   return {
       {"compact", "[OPTIONS] FILE...", "Compact files (-lh5- coding).", kCompactHelp, options,
        [](const Args& a, const Common& c) { return RunCompact(a, c, false); }},

@@ -34,6 +34,9 @@ std::FILE* OpenFile(const std::string& path, const char* mode);
 // (the file layer maps it to the UTF-8 of the file system).
 std::string EngineName(const std::string& utf8);
 std::string NativeName(const std::string& engine);
+// An engine path for messages, with the system's own separator ('\\' of the
+// format's names shown as '/' on POSIX systems).
+std::string ShownPath(const std::string& engine);
 // A password as the engines take it: bytes of the ANSI code page, as the
 // component's callers give it. On POSIX systems every source gives UTF-8; on
 // Windows only the command line does.

@@ -91,6 +91,13 @@ std::string EngineName(const std::string& utf8) { return util::Utf8ToCp1252(utf8
 
 std::string NativeName(const std::string& engine) { return util::Cp1252ToUtf8(engine); }
 
+std::string ShownPath(const std::string& engine) {
+  std::string s = NativeName(engine);
+  for (char& c : s)
+    if (c == '\\') c = '/';
+  return s;
+}
+
 // The terminal, the environment and files hold UTF-8 on POSIX systems.
 std::string EnginePassword(const std::string& text, bool) { return util::Utf8ToCp1252(text); }
 

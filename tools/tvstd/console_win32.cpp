@@ -121,6 +121,8 @@ std::string EngineName(const std::string& utf8) { return Narrow(Widen(utf8, CP_U
 
 std::string NativeName(const std::string& engine) { return Narrow(Widen(engine, CP_ACP), CP_UTF8); }
 
+std::string ShownPath(const std::string& engine) { return NativeName(engine); }
+
 // The console, the environment and files give the ANSI code page already.
 std::string EnginePassword(const std::string& text, bool fromCommandLine) {
   return fromCommandLine ? EngineName(text) : text;

@@ -1,6 +1,8 @@
 // tvstd crypt | uncrypt: the file encryption of the component, for files and
 // for standard input and output.
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,7 +36,8 @@ constexpr char kHelp[] =
     "      --password-env NAME  take the value of environment variable NAME\n"
     "      --password-file FILE  read the first line of FILE\n"
     "      --password PASS   on the command line: visible to other users, warns\n"
-    "INPUT '-' or none reads standard input.\n";
+    "  -v, --verbose         what was written, on standard error\n"
+    "INPUT '-' or none reads standard input. -f is --format here, not --force.\n";
 
 int ParseAlgorithm(const std::string& s) {
   if (s.empty() || s == "1" || s == "byte") return 1;
@@ -167,10 +170,17 @@ int RunCrypt(const Args& args, const Common& common, bool decrypt) {
           : crypt::CryptFile(source.c_str(), target.c_str(), password.c_str(), algorithm, format);
   Scrub(password);
   if (error != 0) Fail(ExitFor(error), TextFor(error, decrypt));
+  std::error_code ec;
+  const auto written = std::filesystem::file_size(PathOf(destination), ec);
   if (toStdout)
     CopyToStdout(destination);
   else
     file->Commit(true);
+  if (common.verbose && !common.quiet)
+    std::fprintf(stderr, "%s %s -> %s (%llu bytes)\n", decrypt ? "decrypted" : "encrypted",
+                 input == "-" ? "standard input" : input.c_str(),
+                 toStdout ? "standard output" : output.c_str(),
+                 static_cast<unsigned long long>(ec ? 0 : written));
   return kExitOk;
 }
 

@@ -36,6 +36,29 @@ constexpr char kFilesText[] =
     "  tool removes its temporary files; those of a run killed outright are removed\n"
     "  by the next run that writes in the same place.\n";
 
+constexpr char kExamplesText[] =
+    "Examples:\n"
+    "  tvstd zip create -r backup.arc docs      archive a folder (alias: tvstd a)\n"
+    "  tvstd l backup.arc 'docs/*.txt'          list some entries\n"
+    "  tvstd x backup.arc -d out                extract everything below out\n"
+    "  tvstd x backup.arc docs/a.txt -o -       one entry to standard output\n"
+    "  tvstd zip add -u backup.arc docs/a.txt   replace it when the file is newer\n"
+    "  tvstd zip create -r --case-twins rename inc.arc /usr/include\n"
+    "                                           keep names that differ in case only\n"
+    "  tvstd zip split --size 1440K backup.arc disk.arc   parts for floppies\n"
+    "  tvstd compact report.txt                 writes report.txt.cmp\n"
+    "  tar c docs | tvstd compact - > docs.tar.cmp\n"
+    "  tvstd crypt --password-env PW -o notes.enc notes.txt\n"
+    "  tvstd uncrypt --password-env PW notes.enc | less\n"
+    "  tvstd xls dump --format json --sheet-titles book.xls\n";
+
+constexpr char kEnvironmentText[] =
+    "Environment:\n"
+    "  TMPDIR (TMP, TEMP on Windows)  where standard input and output are staged\n"
+    "                        and archives are tested; the folder must hold a copy\n"
+    "  The password of crypt and uncrypt may come from a variable named with\n"
+    "  --password-env. No other variable changes what the tool does.\n";
+
 const std::vector<Command>& AllCommands() {
   static const std::vector<Command> commands = [] {
     std::vector<Command> all;
@@ -43,6 +66,7 @@ const std::vector<Command>& AllCommands() {
       for (auto& c : family()) all.push_back(std::move(c));
     for (auto& c : all) {
       c.options.push_back({"quiet", 'q', false});
+      c.options.push_back({"verbose", 'v', false});
       c.options.push_back({"help", 'h', false});
     }
     return all;
@@ -61,6 +85,7 @@ std::string CommandHelp(const Command& c) {
   if (!c.help.empty()) s += "\n" + c.help;
   s += "\nCommon options:\n"
        "  -q, --quiet           no progress bar, no warnings\n"
+       "  -v, --verbose         say what is done, file by file\n"
        "  -h, --help            show this help and exit\n";
   return s;
 }
@@ -75,9 +100,11 @@ std::string MainHelp() {
     if (line.size() < 18) line.resize(18, ' ');
     s += line + " " + c.summary + "\n";
   }
+  s += "\nAs archivers have them: tvstd a (zip add), x (extract), l (list), t (test),\n"
+       "d (delete), also after 'zip'. Options may come before the command.\n";
   s += "\n'tvstd COMMAND --help' describes one command.\n"
        "  --version             show the version and exit\n\n";
-  s += std::string(kFilesText) + "\n" + kExitText;
+  s += std::string(kFilesText) + "\n" + kExitText + "\n" + kExamplesText;
   return s;
 }
 
@@ -105,6 +132,9 @@ std::string RoffLines(const std::string& text) {
   return out;
 }
 
+// A section's text without its own heading line, which the page gives.
+std::string Body(const std::string& text) { return text.substr(text.find('\n') + 1); }
+
 std::string ManPage() {
   std::string s = ".TH TVSTD 1 \"\" \"tvstd " TVSTD_TOOL_VERSION "\" \"User Commands\"\n";
   s += ".SH NAME\ntvstd \\- read and write the component's file formats\n";
@@ -116,9 +146,23 @@ std::string ManPage() {
          ".fi\n" + RoffLines(c.summary);
     if (!c.help.empty()) s += ".PP\n.nf\n" + RoffLines(c.help) + ".fi\n";
   }
-  s += ".SH FILES\n.nf\n" + RoffLines(kFilesText) + ".fi\n";
-  s += ".SH \"EXIT STATUS\"\n.nf\n" + RoffLines(kExitText) + ".fi\n";
+  s += ".SH FILES\n.nf\n" + RoffLines(Body(kFilesText)) + ".fi\n";
+  s += ".SH ENVIRONMENT\n.nf\n" + RoffLines(Body(kEnvironmentText)) + ".fi\n";
+  s += ".SH \"EXIT STATUS\"\n.nf\n" + RoffLines(Body(kExitText)) + ".fi\n";
+  s += ".SH EXAMPLES\n.nf\n" + RoffLines(Body(kExamplesText)) + ".fi\n";
+  s += ".SH \"SEE ALSO\"\n.BR tvhost (1),\n.BR gzip (1),\n.BR unzip (1)\n";
   return s;
+}
+
+// The one-letter commands of archivers (7z, lha): tvstd a, x, l, t, d, also
+// after "zip".
+const char* Alias(const std::string& word) {
+  if (word == "a") return "add";
+  if (word == "x") return "extract";
+  if (word == "l") return "list";
+  if (word == "t") return "test";
+  if (word == "d") return "delete";
+  return nullptr;
 }
 
 int Usage(const std::string& where, const std::string& message) {
@@ -138,15 +182,36 @@ std::string FamilyUsage(const std::string& family) {
 
 int Run(std::vector<std::string> argv) {
   Common common;
-  while (!argv.empty() && (argv[0] == "-q" || argv[0] == "--quiet")) {
-    common.quiet = true;
-    argv.erase(argv.begin());
+  // Options before the command (tvstd -q zip ..., tvstd zip -r create ...)
+  // are the command's: they move after it.
+  std::vector<std::string> early;
+  auto takeEarly = [&](size_t at) {
+    while (at < argv.size() && argv[at].size() > 1 && argv[at][0] == '-' && argv[at] != "--" &&
+           argv[at] != "--help" && argv[at] != "-h" && argv[at] != "--version" &&
+           argv[at] != "--man") {
+      early.push_back(argv[at]);
+      argv.erase(argv.begin() + static_cast<long>(at));
+    }
+  };
+  takeEarly(0);
+  if (argv.empty() && !early.empty()) {
+    const bool known =
+        early[0] == "-q" || early[0] == "--quiet" || early[0] == "-v" || early[0] == "--verbose";
+    return Usage("", known ? "missing command" : "unknown option " + Quote(early[0]));
   }
   if (argv.empty()) return Usage("", "missing command");
+  if (const char* full = Alias(argv[0])) {
+    argv[0] = full;
+    argv.insert(argv.begin(), "zip");
+  }
+  if (argv[0] == "zip" || argv[0] == "xls") takeEarly(1);
+  if (argv[0] == "zip" && argv.size() > 1)
+    if (const char* full = Alias(argv[1])) argv[1] = full;
   const std::string first = argv[0];
   if (first == "--help" || first == "-h" || first == "help") {
     if (first == "help" && argv.size() > 1) {
       std::string name = argv[1];
+      if (const char* full = Alias(name)) name = std::string("zip ") + full;
       if (argv.size() == 2 && (name == "zip" || name == "xls")) {
         std::fputs(FamilyUsage(name).c_str(), stdout);
         return kExitOk;
@@ -184,7 +249,8 @@ int Run(std::vector<std::string> argv) {
   const Command* command = FindCommand(name);
   if (!command) return Usage("", "unknown command " + Quote(name));
 
-  std::vector<std::string> rest(argv.begin() + static_cast<long>(used), argv.end());
+  std::vector<std::string> rest = early;
+  rest.insert(rest.end(), argv.begin() + static_cast<long>(used), argv.end());
   try {
     Args args(rest, command->options);
     if (args.Has("help")) {
@@ -192,6 +258,7 @@ int Run(std::vector<std::string> argv) {
       return kExitOk;
     }
     if (args.Has("quiet")) common.quiet = true;
+    if (args.Has("verbose")) common.verbose = true;
     return command->run(args, common);
   } catch (const Failure& f) {
     if (f.code == kExitUsage) return Usage(command->name, f.message);

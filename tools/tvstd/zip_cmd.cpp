@@ -1,11 +1,15 @@
 // tvstd zip ...: the component's archives ("TVZIP10"), single-file and
 // multi-part.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <thread>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "archive/archive.h"
 #include "archive/journal.h"
@@ -133,17 +137,186 @@ bool IsDirectory(const std::string& p) {
   return fs::is_directory(PathOf(p), ec);
 }
 
-void AddAll(Archive& a, const Args& args, const Common& common, size_t first) {
+// A name the archive cannot hold is refused before anything is written,
+// naming the character (the engine would only find no such file).
+void CheckEncodable(const std::string& path) {
+  const std::string bad = UnencodableCharacter(path);
+  if (!bad.empty())
+    Fail(kExitData, Quote(Printable(path)) + ": the name holds " + Printable(bad) +
+                        ", which archive names (Windows-1252) cannot hold");
+}
+
+// What one add command will read: the files named and, below the folders
+// named, what the engine's walk adds (names beginning with a dot left out),
+// checked for names the archive cannot hold and measured for the bar.
+uint64_t Survey(const std::vector<std::string>& operands, bool recursive) {
+  uint64_t total = 0;
+  for (const std::string& f : operands) {
+    CheckEncodable(f);
+    std::error_code ec;
+    if (!IsDirectory(f)) {
+      const auto n = fs::file_size(PathOf(f), ec);
+      if (!ec) total += n;
+      continue;
+    }
+    if (!recursive) continue;
+    fs::recursive_directory_iterator it(PathOf(f), ec), end;
+    for (; !ec && it != end; it.increment(ec)) {
+      const std::string name = TextOf(it->path().filename());
+      if (!name.empty() && name[0] == '.') {
+        if (it->is_directory(ec)) it.disable_recursion_pending();
+        continue;
+      }
+      CheckEncodable(TextOf(it->path()));
+      if (it->is_regular_file(ec)) total += it->file_size(ec);
+    }
+  }
+  return total;
+}
+
+// What to do about a name already taken. A name an entry had before the
+// command (ignoring case) is that entry's: replaced with --replace, with
+// --update when the file is newer, an error otherwise. A name taken by a file
+// of the same command is a case twin, handled as --case-twins says.
+class Clashes {
+ public:
+  Clashes(const Archive& a, const Args& args) {
+    for (const ArchiveEntry& e : a.entries()) before_.insert(archive::UpperAnsi(e.name));
+    replace_ = args.Has("replace");
+    update_ = args.Has("update");
+    const std::string twins = args.Get("case-twins", "error");
+    if (twins != "error" && twins != "skip" && twins != "rename")
+      Fail(kExitUsage, "unknown --case-twins " + Quote(twins) + " (error, skip or rename)");
+    twins_ = twins;
+    if (replace_ && update_) Fail(kExitUsage, "--replace and --update exclude each other");
+  }
+
+  archive::ClashAnswer operator()(const archive::NameClash& c) {
+    last_ = c;
+    if (before_.count(archive::UpperAnsi(c.name))) {
+      if (!replace_ && !update_) return archive::ClashAnswer::kRefuse;
+      FileStatus st{};
+      if (update_ && FileGetStatus(c.source.c_str(), &st) && st.lastWriteTime <= WrittenAt(c))
+        ++unchanged_;
+      else
+        replaced_.push_back(c);
+      return archive::ClashAnswer::kSkip;
+    }
+    if (twins_ == "error") return archive::ClashAnswer::kRefuse;
+    twinsDone_.push_back(c);
+    return twins_ == "skip" ? archive::ClashAnswer::kSkip : archive::ClashAnswer::kRename;
+  }
+
+  // The file each entry of this command came from, by its name in upper
+  // case (kept by the bar's callback, which runs once an entry is in).
+  std::unordered_map<std::string, std::string> sources;
+  std::string FileOf(const std::string& entry) const {
+    auto it = sources.find(archive::UpperAnsi(entry));
+    return it == sources.end() ? entry : it->second;
+  }
+
+  // The failure of a refused clash.
+  [[noreturn]] void Refused() const {
+    const std::string file = Quote(Printable(ShownPath(last_.source)));
+    const std::string other = Quote(Printable(ShownPath(
+        before_.count(archive::UpperAnsi(last_.name)) ? last_.existing : FileOf(last_.existing))));
+    if (before_.count(archive::UpperAnsi(last_.name)))
+      Fail(kExitData, file + ": the archive holds " + other +
+                          " already (use --replace or --update to replace it)");
+    if (last_.name == last_.existing)
+      Fail(kExitData, file + " and " + other + " would both be stored as " +
+                          Quote(Printable(ShownPath(last_.name))) +
+                          " (use --case-twins skip or rename, or other --paths)");
+    Fail(kExitData, file + " and " + other +
+                        " differ only in letter case, which archive names ignore (use "
+                        "--case-twins skip or rename)");
+  }
+
+  const std::vector<archive::NameClash>& replaced() const { return replaced_; }
+  const std::vector<archive::NameClash>& twins() const { return twinsDone_; }
+  bool renaming() const { return twins_ == "rename"; }
+  int unchanged() const { return unchanged_; }
+
+  const Archive* archive = nullptr;
+
+ private:
+  uint64_t WrittenAt(const archive::NameClash& c) const {
+    for (const ArchiveEntry& e : archive->entries())
+      if (e.name == c.existing) return e.lastWriteTime;
+    return 0;
+  }
+
+  std::unordered_set<std::string> before_;
+  bool replace_ = false, update_ = false;
+  std::string twins_;
+  archive::NameClash last_;
+  std::vector<archive::NameClash> replaced_, twinsDone_;
+  int unchanged_ = 0;
+};
+
+// The bar of a whole add: the engine reports the share of the file it is
+// reading, whose name it keeps as the current file.
+class AddProgress {
+ public:
+  AddProgress(const Common& common, const Archive& a, const std::string& label, uint64_t total,
+              std::unordered_map<std::string, std::string>* sources)
+      : bar_(common, label, total), a_(a), sources_(sources), entries_(a.entries().size()) {}
+  void operator()(int percent) {
+    // An entry just added: the engine reports 100 for it with its file still
+    // current.
+    if (a_.entries().size() > entries_) {
+      entries_ = a_.entries().size();
+      (*sources_)[archive::UpperAnsi(a_.entries().back().name)] = a_.currentFile();
+    }
+    if (a_.currentFile() != file_) {
+      before_ += size_;
+      file_ = a_.currentFile();
+      std::error_code ec;
+      // The engine's walk joins names with '\\'; ShownPath gives the system's.
+      size_ = file_.empty() ? 0 : fs::file_size(PathOf(ShownPath(file_)), ec);
+      if (ec) size_ = 0;
+    }
+    bar_.Bytes(before_ + size_ / 100 * static_cast<uint64_t>(percent));
+  }
+
+ private:
+  ProgressBar bar_;
+  const Archive& a_;
+  std::unordered_map<std::string, std::string>* sources_;
+  size_t entries_;
+  std::string file_;
+  uint64_t size_ = 0, before_ = 0;
+};
+
+// The engine's answer for one file or folder given on the command line.
+void CheckAdd(Archive& a, int code, const std::string& f, const Clashes& clashes) {
+  if (code == archive::kAlreadyPresent) clashes.Refused();
+  if (code == archive::kUnsafeName)
+    Fail(kExitData, Quote(f) +
+                        ": names with '..' are not stored (run from a folder above, or "
+                        "use --paths none)");
+  CheckChange(a, code, Quote(f));
+}
+
+// label: the archive as the user named it (the bar's label).
+void AddAll(Archive& a, const Args& args, const Common& common, size_t first,
+            const std::string& label) {
   const int mode = PathMode(args);
   const bool recursive = args.Has("recursive");
-  const auto& files = args.Positional();
-  for (size_t i = first; i < files.size(); ++i) {
-    const std::string& f = files[i];
-    ProgressBar bar(common, f);
-    auto progress = [&bar](int pct) { bar.Update(pct); };
+  const std::vector<std::string> files(args.Positional().begin() + static_cast<long>(first),
+                                       args.Positional().end());
+  const size_t startCount = a.entries().size();
+  Clashes clashes(a, args);
+  clashes.archive = &a;
+  const uint64_t total = Survey(files, recursive);
+  a.SetNormalisedNames(true);
+  a.SetCaseTwinPolicy([&clashes](const archive::NameClash& c) { return clashes(c); });
+  AddProgress progress(common, a, label, total, &clashes.sources);
+  auto report = [&progress](int pct) { progress(pct); };
+  for (const std::string& f : files) {
     if (IsDirectory(f)) {
       if (!recursive) Fail(kExitUsage, Quote(f) + " is a directory (use -r)");
-      CheckChange(a, a.AddDirectory(EngineName(f), true, mode, progress), Quote(f));
+      CheckAdd(a, a.AddDirectory(EngineName(f), true, mode, report), f, clashes);
     } else {
       if (!FileExists(f)) Fail(kExitIo, "cannot open " + Quote(f));
       // The engine answers "cannot write" for what the format cannot hold;
@@ -153,50 +326,159 @@ void AddAll(Archive& a, const Args& args, const Common& common, size_t first) {
       if (!ec && size > archive::kMaxEntrySize)
         Fail(kExitData, Quote(f) + " is too large for an archive (an entry holds at most " +
                             std::to_string(archive::kMaxEntrySize) + " bytes)");
-      const int code = a.AddFile(EngineName(f), mode, progress, true);
+      const int code = a.AddFile(EngineName(f), mode, report, true);
       if (code == archive::kCannotWrite && !ec && !a.Fits(size, EngineName(f).size()))
         Fail(kExitData, Quote(f) + ": the archive would grow past " +
                             std::to_string(archive::kMaxArchiveLength) +
                             " bytes, the most an archive holds");
-      CheckChange(a, code, Quote(f));
+      CheckAdd(a, code, f, clashes);
     }
   }
+  a.SetCaseTwinPolicy({});
+  const size_t added = a.entries().size();
+
+  // Entries replaced: the old one steps aside under a free name, the file is
+  // added, and only then the old one goes (or comes back if the add failed).
+  for (const archive::NameClash& c : clashes.replaced()) {
+    const std::string aside = c.existing + "~replaced-" + UniqueName();
+    CheckChange(a, a.Rename(EntryRef::Name(c.existing), aside), Quote(NativeName(c.existing)));
+    const int code = a.AddFile(c.source, mode, report, true);
+    if (code != archive::kOk) {
+      a.Rename(EntryRef::Name(aside), c.existing);
+      CheckChange(a, code, Quote(NativeName(c.source)));
+    }
+    CheckChange(a, a.Delete(EntryRef::Name(aside)), Quote(NativeName(c.existing)));
+    if (common.verbose && !common.quiet)
+      std::printf(" replacing: %s\n", Printable(NativeName(c.existing)).c_str());
+  }
+  if (common.verbose && !common.quiet) {
+    for (size_t i = startCount; i < added; ++i)
+      std::printf("    adding: %s\n", Printable(NativeName(a.entries()[i].name)).c_str());
+    if (clashes.unchanged())
+      std::printf("  %d file%s not newer than the archive's copy, kept\n", clashes.unchanged(),
+                  clashes.unchanged() == 1 ? "" : "s");
+  }
+  for (const archive::NameClash& c : clashes.twins())
+    Warn(common, Quote(Printable(ShownPath(c.source))) +
+                     (c.name == c.existing ? " has the stored name of "
+                                           : " differs only in letter case from ") +
+                     Quote(Printable(ShownPath(clashes.FileOf(c.existing)))) +
+                     (clashes.renaming() ? ": stored as " + Quote(Printable(NativeName(c.renamed)))
+                                         : ": left out"));
 }
 
-const std::vector<OptionDef> kAddOptions = {
-    {"recursive", 'r', false}, {"paths", 0, true}, {"force", 0, false}};
+const std::vector<OptionDef> kAddOptions = {{"recursive", 'r', false}, {"paths", 0, true},
+                                            {"force", 'f', false},     {"update", 'u', false},
+                                            {"replace", 0, false},     {"case-twins", 0, true}};
 constexpr char kAddHelp[] =
     "Options:\n"
     "  -r, --recursive       add directories with everything below them\n"
-    "      --paths MODE      names stored: relative (as given, the default), none\n"
-    "                        (file name only) or full (with the drive)\n";
+    "      --paths MODE      names stored: relative (the default: as given, without\n"
+    "                        a leading '/', drive or './'), none (file name only) or\n"
+    "                        full (with the drive and the leading separator)\n"
+    "      --replace         replace entries the archive holds already\n"
+    "  -u, --update          replace them only with files newer than the entry\n"
+    "      --case-twins WHAT names that differ only in letter case (archive names\n"
+    "                        ignore case): error (the default), skip the second, or\n"
+    "                        rename it NAME~1.EXT (each listed in a warning)\n"
+    "  -v, --verbose         name every entry added\n"
+    "Stored names use '\\' between folders; a name with '..' is refused, and so is\n"
+    "a file name with a character Windows-1252 cannot write.\n";
 
 int RunCreate(const Args& args, const Common& common) {
   args.Expect(2);
   const std::string path = args.Positional()[0];
-  if (!args.Has("force") && FileExists(path))
+  if (!IsStdio(path) && !args.Has("force") && FileExists(path))
     Fail(kExitIo, Quote(path) + " already exists (use --force to replace it, 'zip add' to add)");
   PathMode(args);
-  OutputFile out(path);
+  OutputTarget out(path, true, "an archive");
   {
-    std::FILE* f = OpenFile(out.temp(), "wb");
+    std::FILE* f = OpenFile(out.path(), "wb");
     const auto bytes = archive::EmptyArchiveBytes();
     const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     if (!f || std::fclose(f) != 0 || !ok) Fail(kExitIo, "cannot create " + Quote(path));
-    Archive a(EngineName(out.temp()));
+    Archive a(EngineName(out.path()));
     Open(a, true, args);
-    AddAll(a, args, common, 1);
+    AddAll(a, args, common, 1, out.shown());
   }
-  out.Commit(true);
+  out.Commit();
   return kExitOk;
 }
 
+// As zip, 7z and lha do, adding to an archive that is not there creates it.
 int RunAdd(const Args& args, const Common& common) {
   args.Expect(2);
+  if (!IsStdio(args.Positional()[0]) && !FileExists(args.Positional()[0]))
+    return RunCreate(args, common);
   Archive a(EngineName(args.Positional()[0]));
   Open(a, true, args);
-  AddAll(a, args, common, 1);
+  AddAll(a, args, common, 1, args.Positional()[0]);
   return kExitOk;
+}
+
+// Entries named on the command line: a name as stored or with '/' for '\',
+// or a pattern with '*' (any characters, '\' included) and '?', compared
+// without regard to letter case as the archive's names are, and without the
+// leading separator of names that keep one.
+std::string Comparable(const std::string& engineName) {
+  std::string s = archive::UpperAnsi(engineName);
+  for (char& c : s)
+    if (c == '/') c = '\\';
+  size_t skip = 0;
+  while (skip < s.size() && s[skip] == '\\') ++skip;
+  return s.substr(skip);
+}
+
+bool Glob(const char* p, const char* n) {
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*n) {
+    if (*p == '*') {
+      star = p++;
+      resume = n;
+    } else if (*p == '?' || *p == *n) {
+      ++p;
+      ++n;
+    } else if (star) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*p == '*') ++p;
+  return *p == '\0';
+}
+
+bool HasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+
+// The 0-based indices of the entries the operands name, in archive order;
+// none at all for no operands means every entry. An operand naming nothing is
+// an error.
+std::vector<size_t> Select(const Archive& a, const std::vector<std::string>& operands) {
+  std::vector<size_t> chosen;
+  std::vector<bool> taken(a.entries().size(), false);
+  if (operands.empty()) {
+    for (size_t i = 0; i < a.entries().size(); ++i) chosen.push_back(i);
+    return chosen;
+  }
+  std::vector<std::string> names;
+  for (const ArchiveEntry& e : a.entries()) names.push_back(Comparable(e.name));
+  for (const std::string& op : operands) {
+    const std::string pattern = Comparable(EngineName(op));
+    bool any = false;
+    for (size_t i = 0; i < names.size(); ++i) {
+      const bool match =
+          HasWildcard(pattern) ? Glob(pattern.c_str(), names[i].c_str()) : pattern == names[i];
+      if (!match) continue;
+      any = true;
+      if (!taken[i]) chosen.push_back(i);
+      taken[i] = true;
+    }
+    if (!any) Fail(kExitData, "no entry " + Quote(op));
+  }
+  std::sort(chosen.begin(), chosen.end());
+  return chosen;
 }
 
 std::string Stamp(uint64_t fileTime) {
@@ -215,10 +497,12 @@ std::string Ratio(uint64_t size, uint64_t stored) {
 }
 
 int RunList(const Args& args, const Common&) {
-  args.Expect(1, 1);
+  args.Expect(1);
   Archive a(EngineName(args.Positional()[0]));
   Open(a, false, args);
   const bool verbose = args.Has("verbose");
+  const std::vector<size_t> chosen =
+      Select(a, std::vector<std::string>(args.Positional().begin() + 1, args.Positional().end()));
   uint64_t total = 0, stored = 0;
   std::string out;
   out += verbose ? "  Length    Stored  Ratio  Date       Time   Attr  Name\n"
@@ -226,7 +510,8 @@ int RunList(const Args& args, const Common&) {
                  : "  Length      Date    Time    Name\n"
                    "---------  ---------- -----   ----\n";
   char line[160];
-  for (const ArchiveEntry& e : a.entries()) {
+  for (size_t i : chosen) {
+    const ArchiveEntry& e = a.entries()[i];
     if (verbose)
       std::snprintf(line, sizeof line, "%9lu  %8lu  %5s  %s  %04lx  ",
                     static_cast<unsigned long>(e.size), static_cast<unsigned long>(e.stored),
@@ -239,7 +524,7 @@ int RunList(const Args& args, const Common&) {
     total += e.size;
     stored += e.stored;
   }
-  const size_t n = a.entries().size();
+  const size_t n = chosen.size();
   const std::string count = std::to_string(n) + (n == 1 ? " file" : " files");
   if (verbose) {
     std::snprintf(line, sizeof line, "---------  --------  -----%26s----\n%9llu  %8llu  %5s%26s",
@@ -348,6 +633,44 @@ class Staging {
   Tracked tracked_;
 };
 
+// -o: the one file entry chosen written to a file or to standard output.
+int ExtractOne(Archive& a, const Args& args, const Common& common,
+               const std::vector<size_t>& chosen) {
+  std::vector<size_t> files;
+  for (size_t i : chosen)
+    if (!(a.entries()[i].attributes & archive::kDirectoryAttribute)) files.push_back(i);
+  if (files.size() != 1)
+    Fail(kExitUsage,
+         "-o takes exactly one file entry (" + std::to_string(files.size()) + " chosen)");
+  const ArchiveEntry e = a.entries()[files[0]];
+  if (!archive::EntryNameIsSafe(e.name))
+    Fail(kExitData,
+         "refusing " + Quote(Printable(NativeName(e.name))) + ": the path leaves the destination");
+  OutputTarget out(args.Get("output"), args.Has("overwrite") || args.Has("force"));
+  std::error_code ec;
+  fs::path tmp = fs::temp_directory_path(ec);
+  if (ec) tmp = ".";
+  Staging staging(out.toStdout()                             ? tmp
+                  : PathOf(out.path()).parent_path().empty() ? fs::path(".")
+                                                             : PathOf(out.path()).parent_path());
+  ProgressBar bar(common, Printable(NativeName(e.name)), e.size);
+  const int code = a.Extract(EntryRef::Index(static_cast<int32_t>(files[0] + 1)),
+                             archive::Destination::Directory(EngineName(TextOf(staging.path()))),
+                             kNoPrompt, [&bar](int pct) { bar.Update(pct); });
+  bar.Done();
+  if (code != archive::kOk)
+    Fail(ExitFor(code), Quote(Printable(NativeName(e.name))) + ": " + CodeText(code));
+  const fs::path staged = staging.path() / PathOf(RelativeTarget(e, false));
+  if (out.toStdout()) {
+    CopyToStdout(TextOf(staged));
+  } else {
+    fs::rename(staged, PathOf(out.path()), ec);
+    if (ec) Fail(kExitIo, "cannot write " + Quote(out.shown()) + ": " + ec.message());
+    out.Commit();
+  }
+  return kExitOk;
+}
+
 int RunExtract(const Args& args, const Common& common) {
   args.Expect(1);
   if (args.Has("overwrite") && args.Has("keep"))
@@ -361,17 +684,9 @@ int RunExtract(const Args& args, const Common& common) {
   if (!IsDirectory(TextOf(dest))) Fail(kExitIo, "cannot create " + Quote(TextOf(dest)));
   const bool junk = args.Has("junk-paths");
 
-  std::vector<size_t> chosen;
-  if (args.Positional().size() == 1) {
-    for (size_t i = 0; i < a.entries().size(); ++i) chosen.push_back(i);
-  } else {
-    for (size_t k = 1; k < args.Positional().size(); ++k) {
-      int32_t index = -1;
-      a.Find(EntryName(a, args.Positional()[k]), true, 1, &index);
-      if (index < 0) Fail(kExitData, "no entry " + Quote(args.Positional()[k]));
-      chosen.push_back(static_cast<size_t>(index - 1));
-    }
-  }
+  const std::vector<size_t> chosen =
+      Select(a, std::vector<std::string>(args.Positional().begin() + 1, args.Positional().end()));
+  if (args.Has("output")) return ExtractOne(a, args, common, chosen);
 
   Staging staging(dest);
   int status = kExitOk;
@@ -396,7 +711,7 @@ int RunExtract(const Args& args, const Common& common) {
     for (fs::path link; !blocked && !(link = LinkOnTheWay(dest, rel)).empty();) {
       if (link == final && args.Has("keep")) {
         blocked = true;
-      } else if (!args.Has("overwrite")) {
+      } else if (!args.Has("overwrite") && !args.Has("force")) {
         problem(kExitIo, "refusing " + Quote(NativeName(e.name)) + ": " + Quote(TextOf(link)) +
                              " is a link (use --overwrite to replace it)");
         blocked = true;
@@ -412,12 +727,12 @@ int RunExtract(const Args& args, const Common& common) {
     }
     if (FileExists(TextOf(final))) {
       if (args.Has("keep")) continue;
-      if (!args.Has("overwrite")) {
+      if (!args.Has("overwrite") && !args.Has("force")) {
         problem(kExitIo, Quote(TextOf(final)) + " exists (use --overwrite or --keep)");
         continue;
       }
     }
-    ProgressBar bar(common, Printable(NativeName(e.name)));
+    ProgressBar bar(common, Printable(NativeName(e.name)), e.size);
     const int code = a.Extract(EntryRef::Index(static_cast<int32_t>(i + 1)),
                                archive::Destination::Directory(EngineName(TextOf(staging.path()))),
                                kNoPrompt, [&bar](int pct) { bar.Update(pct); });
@@ -431,7 +746,7 @@ int RunExtract(const Args& args, const Common& common) {
     fs::rename(staged, final, ec);
     if (ec)
       problem(kExitIo, "cannot write " + Quote(TextOf(final)) + ": " + ec.message());
-    else if (!common.quiet && args.Has("verbose"))
+    else if (!common.quiet && common.verbose)
       std::printf("  inflated: %s\n", TextOf(final).c_str());
   }
   return status;
@@ -481,18 +796,24 @@ int RunTest(const Args& args, const Common& common) {
   return kExitOk;
 }
 
-int RunDelete(const Args& args, const Common&) {
+int RunDelete(const Args& args, const Common& common) {
   args.Expect(2);
   Archive a(EngineName(args.Positional()[0]));
   Open(a, true, args);
-  for (size_t k = 1; k < args.Positional().size(); ++k) {
-    const std::string& name = args.Positional()[k];
-    CheckChange(a, a.Delete(EntryRef::Name(EntryName(a, name))), Quote(name));
+  const std::vector<size_t> chosen =
+      Select(a, std::vector<std::string>(args.Positional().begin() + 1, args.Positional().end()));
+  // From the last, so that the positions of the others stay.
+  for (auto it = chosen.rbegin(); it != chosen.rend(); ++it) {
+    const std::string name = a.entries()[*it].name;
+    CheckChange(a, a.Delete(EntryRef::Index(static_cast<int32_t>(*it + 1))),
+                Quote(Printable(NativeName(name))));
+    if (common.verbose && !common.quiet)
+      std::printf("  deleting: %s\n", Printable(NativeName(name)).c_str());
   }
   return kExitOk;
 }
 
-int RunRename(const Args& args, const Common&) {
+int RunRename(const Args& args, const Common& common) {
   args.Expect(3, 3);
   const std::string& from = args.Positional()[1];
   const std::string& to = args.Positional()[2];
@@ -505,15 +826,18 @@ int RunRename(const Args& args, const Common&) {
   if (index > 0 && !archive::SameIgnoringCase(EntryName(to), EntryName(a, from)))
     Fail(kExitData, Quote(to) + ": " + CodeText(archive::kAlreadyPresent));
   CheckChange(a, a.Rename(EntryRef::Name(EntryName(a, from)), EntryName(to)), Quote(from));
+  if (common.verbose && !common.quiet)
+    std::printf("  renamed: %s -> %s\n", from.c_str(), to.c_str());
   return kExitOk;
 }
 
-int RunSplit(const Args& args, const Common&) {
+int RunSplit(const Args& args, const Common& common) {
   args.Expect(2, 2);
   const uint32_t size = static_cast<uint32_t>(
-      args.Integer("size", archive::kDefaultPartSize, archive::kMinPartSize, 0xFFFFFFFFll));
-  const uint32_t reserve =
-      static_cast<uint32_t>(args.Integer("reserve", 0, 0, static_cast<long long>(size) - 1));
+      args.Has("size") ? ParseSize(args.Get("size"), "size", archive::kMinPartSize, 0xFFFFFFFFull)
+                       : archive::kDefaultPartSize);
+  const uint32_t reserve = static_cast<uint32_t>(
+      args.Has("reserve") ? ParseSize(args.Get("reserve"), "reserve", 0, size - 1) : 0);
   const std::string dest = args.Positional()[1];
   Archive a(EngineName(args.Positional()[0]));
   Open(a, false, args);
@@ -538,21 +862,27 @@ int RunSplit(const Args& args, const Common&) {
     if (ec)
       Fail(kExitIo, "cannot write " + Quote(archive::PartName(dest, static_cast<int>(k))) + ": " +
                         ec.message());
+    if (common.verbose && !common.quiet) {
+      const std::string part = archive::PartName(dest, static_cast<int>(k));
+      std::printf("  part %u: %s (%llu bytes)\n", static_cast<unsigned>(k + 1), part.c_str(),
+                  static_cast<unsigned long long>(fs::file_size(PathOf(part), ec)));
+    }
   }
   return kExitOk;
 }
 
-int RunMerge(const Args& args, const Common&) {
+int RunMerge(const Args& args, const Common& common) {
   args.Expect(2, 2);
   const std::string dest = args.Positional()[1];
-  if (!args.Has("force") && FileExists(dest))
-    Fail(kExitIo, Quote(dest) + " already exists (use --force to replace it)");
   Archive a(EngineName(args.Positional()[0]));
+  OutputTarget out(dest, args.Has("force"), "an archive");
   Open(a, false, args);
   RequireParts(a);
-  OutputFile out(dest);
-  Check(a.Merge(EngineName(out.temp()), kNoPrompt), Quote(dest));
-  out.Commit(true);
+  Check(a.Merge(EngineName(out.path()), kNoPrompt), Quote(dest));
+  out.Commit();
+  if (common.verbose && !common.quiet)
+    std::fprintf(stderr, "merged %u parts into %s\n", static_cast<unsigned>(a.partCount()),
+                 out.shown().c_str());
   return kExitOk;
 }
 
@@ -560,16 +890,20 @@ int RunMerge(const Args& args, const Common&) {
 
 std::vector<Command> ZipCommands() {
   std::vector<Command> commands = {
-      {"zip create", "[OPTIONS] ARCHIVE FILE...", "Create an archive holding the files.",
-       std::string(kAddHelp) + "      --force           replace an existing archive\n", kAddOptions,
+      {"zip create", "[OPTIONS] ARCHIVE FILE...",
+       "Create an archive holding the files ('-': write it to standard output).",
+       std::string(kAddHelp) + "  -f, --force           replace an existing archive\n", kAddOptions,
        RunCreate},
-      {"zip add", "[OPTIONS] ARCHIVE FILE...", "Add files to an archive.", kAddHelp, kAddOptions,
+      {"zip add", "[OPTIONS] ARCHIVE FILE...",
+       "Add files to an archive (made when missing). Alias: tvstd a.", kAddHelp, kAddOptions,
        RunAdd},
       {"zip list",
-       "[OPTIONS] ARCHIVE",
-       "List the entries of an archive.",
-       "Options:\n  -v, --verbose         stored sizes, ratios and attributes too\n",
-       {{"verbose", 'v', false}},
+       "[OPTIONS] ARCHIVE [PATTERN...]",
+       "List the entries of an archive, or those the patterns match. Alias: tvstd l.",
+       "Options:\n  -v, --verbose         stored sizes, ratios and attributes too\n"
+       "A PATTERN is an entry name, '/' or '\\' between folders, with '*' and '?'\n"
+       "('*' crosses folders); letter case does not matter, as in the archive.\n",
+       {},
        RunList},
       {"zip info",
        "ARCHIVE [ENTRY...]",
@@ -578,42 +912,58 @@ std::vector<Command> ZipCommands() {
        {},
        RunInfo},
       {"zip extract",
-       "[OPTIONS] ARCHIVE [ENTRY...]",
-       "Extract all entries or the ones named.",
+       "[OPTIONS] ARCHIVE [PATTERN...]",
+       "Extract all entries or the ones the patterns match. Alias: tvstd x.",
        "Options:\n"
        "  -d, --directory DIR   extract below DIR (default: the current directory)\n"
        "  -j, --junk-paths      drop the stored directories, keep the names only\n"
-       "      --overwrite       replace existing files\n"
+       "  -o, --output FILE     write the one file entry chosen to FILE ('-':\n"
+       "                        standard output)\n"
+       "  -f, --overwrite, --force  replace existing files\n"
        "      --keep            skip entries whose file exists\n"
        "  -v, --verbose         name every file written\n"
        "Without --overwrite or --keep an existing file is an error. Entries whose\n"
        "name would leave the destination (\"..\", drives inside the name) are refused,\n"
        "and so are entries whose path below the destination holds a symbolic link;\n"
-       "--overwrite replaces such a link (never what it points to).\n",
+       "--overwrite replaces such a link (never what it points to). Patterns as for\n"
+       "'zip list'.\n",
        {{"directory", 'd', true},
         {"junk-paths", 'j', false},
+        {"output", 'o', true},
         {"overwrite", 0, false},
-        {"keep", 0, false},
-        {"verbose", 'v', false}},
+        {"force", 'f', false},
+        {"keep", 0, false}},
        RunExtract},
-      {"zip delete", "ARCHIVE ENTRY...", "Remove entries from an archive.", "", {}, RunDelete},
+      {"zip delete",
+       "[OPTIONS] ARCHIVE PATTERN...",
+       "Remove the entries the patterns match (as for 'zip list'). Alias: tvstd d.",
+       "Options:\n  -v, --verbose         name every entry removed\n",
+       {},
+       RunDelete},
       {"zip rename", "ARCHIVE OLD NEW", "Rename an entry.", "", {}, RunRename},
       {"zip split",
        "[OPTIONS] ARCHIVE FIRST-PART",
        "Cut an archive into parts FIRST-PART, NAME.001, NAME.002...",
        "Options:\n"
-       "      --size N          part size in bytes (default 1457660, at least 307200)\n"
-       "      --reserve N       bytes left free in the first part\n"
-       "      --force           replace an existing first part\n",
-       {{"size", 0, true}, {"reserve", 0, true}, {"force", 0, false}},
+       "      --size N          part size in bytes, or with K, M or G (1440K, 100M;\n"
+       "                        powers of 1024); default 1457660, at least 307200\n"
+       "      --reserve N       bytes left free in the first part (suffixes as --size)\n"
+       "  -f, --force           replace an existing first part\n"
+       "  -v, --verbose         name every part written\n",
+       {{"size", 0, true}, {"reserve", 0, true}, {"force", 'f', false}},
        RunSplit},
       {"zip merge",
        "[OPTIONS] FIRST-PART ARCHIVE",
-       "Join the parts of a multi-part archive into one archive.",
-       "Options:\n      --force           replace an existing archive\n",
-       {{"force", 0, false}},
+       "Join the parts of a multi-part archive into one archive ('-': standard output).",
+       "Options:\n  -f, --force           replace an existing archive\n",
+       {{"force", 'f', false}},
        RunMerge},
-      {"zip test", "ARCHIVE", "Decode every entry and report damaged ones.", "", {}, RunTest},
+      {"zip test",
+       "ARCHIVE",
+       "Decode every entry and report damaged ones. Alias: tvstd t.",
+       "",
+       {},
+       RunTest},
   };
   // An archive is used by one program at a time.
   constexpr char kWait[] =
