@@ -147,6 +147,11 @@ class Body {
 
  private:
   bool Raw(void* out, size_t n, int id, const char* label) {
+    if (ok_ && n <= seg_.size() - pos_) {
+      std::memcpy(out, seg_.data() + pos_, n);
+      pos_ += n;
+      return true;
+    }
     uint8_t* o = static_cast<uint8_t*>(out);
     while (ok_ && n) {
       if (pos_ == seg_.size() && !NextSegment()) return Failed(id, label);

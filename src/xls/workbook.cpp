@@ -102,6 +102,20 @@ std::string DateText(double v, bool is1904) {
     int64_t y;
     // Serial 61 is 1 March 1900; serial 0 is 31 December 1899.
     CivilFromDays(serial >= 61 ? serial - 25569 : serial + 1 - 25569, &d, &m, &y);
+    if (y >= 0 && y <= 9999) {
+      // The common case without the C library's formatter.
+      char b[10] = {static_cast<char>('0' + d / 10),
+                    static_cast<char>('0' + d % 10),
+                    '/',
+                    static_cast<char>('0' + m / 10),
+                    static_cast<char>('0' + m % 10),
+                    '/',
+                    static_cast<char>('0' + y / 1000),
+                    static_cast<char>('0' + y / 100 % 10),
+                    static_cast<char>('0' + y / 10 % 10),
+                    static_cast<char>('0' + y % 10)};
+      return std::string(b, sizeof b);
+    }
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04lld", d, m, static_cast<long long>(y));
     return buffer;
@@ -134,9 +148,11 @@ std::string TimeText(double v) {
   double seconds = std::floor((v - std::floor(v)) * 60 * 60 * 24 + 0.5);
   if (!(seconds >= 0 && seconds <= 86400)) return "??:??:??";
   int s = static_cast<int>(seconds) % 86400;
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
-  return buffer;
+  const int h = s / 3600, m = s / 60 % 60, sec = s % 60;
+  const char b[8] = {static_cast<char>('0' + h / 10),   static_cast<char>('0' + h % 10),  ':',
+                     static_cast<char>('0' + m / 10),   static_cast<char>('0' + m % 10),  ':',
+                     static_cast<char>('0' + sec / 10), static_cast<char>('0' + sec % 10)};
+  return std::string(b, sizeof b);
 }
 
 // --- reading ---------------------------------------------------------------------
@@ -270,8 +286,12 @@ bool Workbook::ReadRecords(BiffStream& stream) {
       }
     } else {
       if (kind == kKindCell) {
-        auto* f = dynamic_cast<FormulaCellBase*>(r);
-        if (f && f->WaitsForString()) waiting = f;
+        // The FORMULA records, by identifier: no search of the class tree
+        // for every cell.
+        if (id == 0x0006 || id == 0x0206 || id == 0x0406) {
+          auto* f = static_cast<FormulaCellBase*>(r);
+          if (f->WaitsForString()) waiting = f;
+        }
       }
       Add(record);
     }
