@@ -170,8 +170,17 @@ void AppendJsonValue(std::string& out, const Value& v, std::string& scratch) {
   }
 }
 
+// Whether s holds one of the bytes of set (a handful): one pass over s.
+template <size_t N>
+bool HasAny(std::string_view s, const char (&set)[N]) {
+  for (char c : s)
+    for (size_t k = 0; k + 1 < N; ++k)
+      if (c == set[k]) return true;
+  return false;
+}
+
 void AppendCsvField(std::string& out, std::string_view s) {
-  if (s.find_first_of(",\"\r\n") == std::string_view::npos) {
+  if (!HasAny(s, ",\"\r\n")) {
     out.append(s);
     return;
   }
@@ -184,7 +193,7 @@ void AppendCsvField(std::string& out, std::string_view s) {
 }
 
 void AppendTsvField(std::string& out, std::string_view s) {
-  if (s.find_first_of("\t\n\r\\") == std::string_view::npos) {
+  if (!HasAny(s, "\t\n\r\\")) {
     out.append(s);
     return;
   }
