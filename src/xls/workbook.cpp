@@ -50,9 +50,9 @@ std::string Cut(std::string s, size_t capacity) {
 
 // "%lf" is the value rounded to six decimals (exactly, to nearest even on a
 // tie, as the C library does), its trailing zeros then cut. The shortest
-// path: a whole number below 2^53 is its integer digits; any other value goes
-// through the exact fixed-point conversion of <charconv>, and the C library
-// answers only if that ever fails.
+// path: a whole number below 2^53 is its integer digits; any other finite
+// value goes through the exact fixed-point conversion of <charconv>, and the
+// C library answers for the rest and if that ever fails.
 size_t FormatNumber(double value, char* out) {
   constexpr double kWhole = 9007199254740992.0;  // 2^53
   if (value > -kWhole && value < kWhole &&
@@ -66,7 +66,11 @@ size_t FormatNumber(double value, char* out) {
     return static_cast<size_t>(r.ptr - out);
   }
   size_t n;
-  const auto r = std::to_chars(out, out + kNumberTextSize - 1, value, std::chars_format::fixed, 6);
+  // Infinities and NaNs are the C library's own words (the sign of a NaN
+  // differs between libraries).
+  const auto r = std::isfinite(value) ? std::to_chars(out, out + kNumberTextSize - 1, value,
+                                                      std::chars_format::fixed, 6)
+                                      : std::to_chars_result{out, std::errc::invalid_argument};
   if (r.ec == std::errc()) {
     n = static_cast<size_t>(r.ptr - out);
   } else {
