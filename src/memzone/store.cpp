@@ -390,14 +390,15 @@ void LearnFences(Zone* z) {
     // A stride of a power of two keeps an entry within as few cache lines
     // as it can.
     size_t stride = 4;
-    while (stride < 3 + widest) stride *= 2;
+    while (stride < 8 + widest) stride *= 2;
     if (stride * keys.size() > z->areaSize / 4) return ForgetFences(z);
     z->fenceBytes.assign(stride * keys.size(), 0);
     for (size_t i = 0; i < keys.size(); ++i) {
       uint8_t* e = z->fenceBytes.data() + i * stride;
       e[0] = keys[i].tag;
       std::memcpy(e + 1, &keys[i].size, 2);
-      if (keys[i].size) std::memcpy(e + 3, keys[i].data, keys[i].size);
+      std::memcpy(e + 4, &z->fenceOffsets[i], 4);
+      if (keys[i].size) std::memcpy(e + 8, keys[i].data, keys[i].size);
     }
     z->fenceStride = static_cast<uint32_t>(stride);
     z->fenceCount = count;
@@ -997,7 +998,10 @@ bool ZoneSearchKey(TvInstanceRecord* inst, Zone* z, const Item& key, Item* value
         const size_t fences = z->fenceOffsets.size();
         auto fence = [&](size_t i) {
           const uint8_t* e = z->fenceBytes.data() + i * z->fenceStride;
-          return Item{e[0], Load<uint16_t>(e + 1), e + 3};
+          // The search may end reading on from this fence's record: it is
+          // asked of the memory while the fences are still being compared.
+          __builtin_prefetch(z->area + Load<uint32_t>(e + 4));
+          return Item{e[0], Load<uint16_t>(e + 1), e + 8};
         };
         // The first fence not below the key: the first element equal to the
         // key, if there is one, lies after the fence before it and at the

@@ -63,8 +63,9 @@ struct Zone {
   IndexBlock* roomFrom = nullptr;
   // After a text-order sort of a zone held in memory: the keys at positions
   // 1, 1 + kFenceStep, 1 + 2 kFenceStep... copied side by side, where a
-  // search takes its first steps: each its tag, size (2 bytes) and bytes in
-  // fenceStride bytes. Dropped by any change of the elements.
+  // search takes its first steps: each its tag, size (2 bytes), a free byte,
+  // its record's offset (4 bytes) and its bytes, in fenceStride bytes.
+  // Dropped by any change of the elements.
   std::vector<uint8_t> fenceBytes;
   uint32_t fenceStride = 0;
   // Where each fence's record lies in the area: the records of a sorted zone
