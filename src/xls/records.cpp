@@ -148,7 +148,7 @@ class Body {
  private:
   bool Raw(void* out, size_t n, int id, const char* label) {
     if (ok_ && n <= seg_.size() - pos_) {
-      std::memcpy(out, seg_.data() + pos_, n);
+      if (n) std::memcpy(out, seg_.data() + pos_, n);
       pos_ += n;
       return true;
     }
