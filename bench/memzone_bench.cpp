@@ -14,10 +14,11 @@
 // n elements next to the expected growth: 4 × log(n)/log(n/4) for the sort and
 // the search (n/16 searches of log n probes), 4 for the add and the browse;
 // and check that sorting n in-memory integer keys takes well under a second
-// (half a second for a million). Sorted in-memory records are visited in key
-// order, which is a random walk over the data area: once the area outgrows
-// the processor's cache (about 20 MB at a million), each visit costs a memory
-// miss and the in-memory growth figures rise above the expected ones.
+// (half a second for a million). A sort lays the in-memory records out in key
+// order, so that a browse reads the area front to back; a search still reads
+// its element's record somewhere in the area, which costs a memory miss once
+// the area outgrows the processor's cache (about 20 MB at a million) and puts
+// the in-memory search's growth somewhat above the expected one.
 //
 // Large keys come only in spilled rows, where the sort must not hold every
 // key in memory: their rows also give the heap the sort takes above what the

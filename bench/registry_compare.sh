@@ -9,5 +9,6 @@ native=$(build/bench/bench/registry_perf)
 wine=$(cmake/wine-run.sh build/win32/wine build/win32/bench/registry_perf.exe | tr -d '\r')
 echo "native:"; echo "$native"
 echo "wine:"; echo "$wine"
-paste <(echo "$native") <(echo "$wine") |
+# The phases' lines (the ones with a rate), side by side.
+paste <(echo "$native" | grep 'per second$') <(echo "$wine" | grep 'per second$') |
   awk '{ printf "ratio %-6s native/wine %.2f\n", $1, $6 / $14 }'

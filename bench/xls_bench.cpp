@@ -21,68 +21,18 @@
 #include <string>
 #include <vector>
 
-#include "../tests/xls/biff_builder.h"
 #include "xls/workbook.h"
+#include "xls_workbook.h"
 
 namespace {
 
 using namespace xlstest;
-
-constexpr int kColumns = 10;
+using xlsbench::kColumns;
+using xlsbench::WorkbookBytes;
 
 std::string TempDir() {
   const char* t = std::getenv("TMPDIR");
   return std::string(t && *t ? t : "/tmp");
-}
-
-// Titles, then rows of every common kind of cell: shared and inline texts,
-// RK and MULRK numbers, doubles, dates, times, booleans and a formula.
-Bytes WorkbookBytes(int rows) {
-  Records r(Biff::k8);
-  r.Bof(0x0005).DateMode(false);
-  // XF 16: built-in date 14; XF 17: "0.00"; XF 18: built-in time 21.
-  r.Styles({14, 2, 21}, {});
-  std::vector<Text> strings;
-  for (int c = 0; c < kColumns; ++c) {
-    const std::string t = "Column " + std::to_string(c + 1);
-    strings.emplace_back(t.begin(), t.end());
-  }
-  const uint32_t firstName = static_cast<uint32_t>(strings.size());
-  for (int i = 0; i < rows; ++i) {
-    const std::string t = "Name " + std::to_string(i) + " caf\xE9";
-    Text text(t.begin(), t.end());
-    for (auto& ch : text) ch = static_cast<char16_t>(static_cast<unsigned char>(ch));
-    strings.push_back(std::move(text));
-  }
-  const uint32_t firstTown = static_cast<uint32_t>(strings.size());
-  const char16_t* towns[] = {u"Paris", u"Lyon", u"Lille", u"Nantes", u"Brest"};
-  for (const char16_t* t : towns) strings.emplace_back(t);
-  r.Sst(strings);
-  r.Eof();
-  r.Bof();
-  Bytes dims;
-  Put32(dims, 0);
-  Put32(dims, static_cast<uint32_t>(rows + 1));
-  Put16(dims, 0);
-  Put16(dims, kColumns);
-  Put16(dims, 0);
-  r.Raw(0x0200, dims);
-  for (uint16_t c = 0; c < kColumns; ++c) r.LabelSst(0, c, c);
-  for (int i = 0; i < rows; ++i) {
-    const auto row = static_cast<uint16_t>(i + 1);
-    const auto rk = [](int v) { return static_cast<uint32_t>(v) << 2 | 2; };
-    r.LabelSst(row, 0, firstName + static_cast<uint32_t>(i))
-        .Rk(row, 1, rk(i))
-        .Number(row, 2, i * 1.25 - 1000.5, 17)
-        .Number(row, 3, 36526 + i % 3650, 16)
-        .Number(row, 4, (i % 86400) / 86400.0, 18)
-        .MulRk(row, 5, {{15, rk(i % 97)}, {15, rk(-i)}})
-        .Label(row, 7, i % 2 ? u"odd" : u"even")
-        .Formula(row, 8, NumberResult(i * 2.0))
-        .LabelSst(row, 9, firstTown + static_cast<uint32_t>(i % 5));
-  }
-  r.Eof();
-  return CompoundBuilder(3).Add(u"Workbook", r.bytes()).Build();
 }
 
 // The workbook of that many rows, written once per run.

@@ -18,6 +18,7 @@ packages=(cmake ninja-build g++ pkg-config googletest libgtest-dev libgmock-dev 
           lhasa 7zip jlha-utils dpkg-dev zip unzip
           libpng-dev tmux libx11-dev libxtst-dev libsdl2-dev xclip
           libarchive-dev libarchive-tools libxlsxwriter-dev libfuse3-dev fuse3 python3-openpyxl
+          python3-xlrd
           hyperfine gnuplot-nox)
 missing=()
 for p in "${packages[@]}"; do

@@ -67,6 +67,17 @@ std::vector<uint8_t> BuildRecord(const Item& key, const Item& value) {
   return r;
 }
 
+constexpr uint32_t kFenceStep = 16;
+
+void ForgetFences(Zone* z) {
+  z->fenceStride = 0;
+  z->fenceBytes.clear();
+  z->fenceBytes.shrink_to_fit();
+  z->fenceOffsets.clear();
+  z->fenceOffsets.shrink_to_fit();
+  z->fenceCount = 0;
+}
+
 void ForgetBlockStarts(Zone* z) {
   z->blockAt.clear();
   z->blockFirst.clear();
@@ -308,6 +319,92 @@ void WriteOffsets(Zone* z, const std::vector<uint32_t>& v) {
   size_t i = 0;
   for (IndexBlock* b = z->index; b; b = b->next)
     for (uint16_t k = 0; k < b->count; ++k) b->offsets[k] = v[i++];
+}
+
+// Lays the records of the data area out in index order, once a sort has put
+// the index in key order: a browse then reads the area front to back, and the
+// last steps of a binary search stay within a few neighbouring records,
+// instead of every read landing anywhere in a large area (a cache miss each,
+// so that the time grew far faster than the count). The area keeps its size
+// and its end of use (records are added where they would have been), and the
+// spill file is left as it is. Nothing changes (false) when memory for the
+// copy cannot be had or a record does not look whole.
+bool PackArea(Zone* z) {
+  if (z->usedInArea == 0 || !z->area) return false;
+  std::vector<uint32_t> moved;
+  try {
+    moved.reserve(z->Count());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  auto* fresh = static_cast<uint8_t*>(std::calloc(1, z->areaSize));
+  if (!fresh) return false;
+  uint32_t at = 0;
+  for (IndexBlock* b = z->index; b; b = b->next)
+    for (uint16_t k = 0; k < b->count; ++k) {
+      const uint32_t offset = b->offsets[k];
+      if (InFile(z, offset)) {
+        moved.push_back(offset);
+        continue;
+      }
+      const uint32_t l =
+          z->usedInArea >= 4 && offset <= z->usedInArea - 4 ? Load<uint32_t>(z->area + offset) : 0;
+      if (!PlausibleLength(l) || l + 4 > z->usedInArea - offset || l + 4 > z->usedInArea - at) {
+        std::free(fresh);
+        return false;
+      }
+      std::memcpy(fresh + at, z->area + offset, l + 4);
+      moved.push_back(at);
+      at += l + 4;
+    }
+  std::free(z->area);
+  z->area = fresh;
+  WriteOffsets(z, moved);
+  return true;
+}
+
+// The fences of a sorted zone whose records are all in memory, when their
+// keys take no more than a quarter of the area; none otherwise.
+void LearnFences(Zone* z) {
+  ForgetFences(z);
+  const uint32_t count = z->Count();
+  if (z->countInFile || count < 4 * kFenceStep) return;
+  try {
+    std::vector<uint8_t> scratch;
+    std::vector<Item> keys;
+    size_t widest = 0;
+    uint32_t p = 0;
+    for (IndexBlock* b = z->index; b; b = b->next)
+      for (uint16_t k = 0; k < b->count; ++k, ++p) {
+        if (p % kFenceStep) continue;
+        const uint8_t* rec;
+        uint32_t total;
+        Item key;
+        if (!LoadRecord(z, b->offsets[k], scratch, &rec, &total) ||
+            !ParseRecord(rec, total, &key, nullptr))
+          return ForgetFences(z);
+        keys.push_back(key);
+        z->fenceOffsets.push_back(b->offsets[k]);
+        widest = std::max<size_t>(widest, key.size);
+      }
+    // A stride of a power of two keeps an entry within as few cache lines
+    // as it can.
+    size_t stride = 4;
+    while (stride < 8 + widest) stride *= 2;
+    if (stride * keys.size() > z->areaSize / 4) return ForgetFences(z);
+    z->fenceBytes.assign(stride * keys.size(), 0);
+    for (size_t i = 0; i < keys.size(); ++i) {
+      uint8_t* e = z->fenceBytes.data() + i * stride;
+      e[0] = keys[i].tag;
+      std::memcpy(e + 1, &keys[i].size, 2);
+      std::memcpy(e + 4, &z->fenceOffsets[i], 4);
+      if (keys[i].size) std::memcpy(e + 8, keys[i].data, keys[i].size);
+    }
+    z->fenceStride = static_cast<uint32_t>(stride);
+    z->fenceCount = count;
+  } catch (const std::bad_alloc&) {
+    ForgetFences(z);
+  }
 }
 
 // The quicksort over index positions: an explicit stack of pending ranges,
@@ -763,6 +860,7 @@ bool ZoneAdd(TvInstanceRecord* inst, Zone* z, const Item& key, const Item& value
     if (!StoreRecord(inst, z, rec, &offset)) return false;
     block->offsets[block->count++] = offset;
     ForgetBlockStarts(z);
+    ForgetFences(z);
     if (InFile(z, offset))
       ++z->countInFile;
     else
@@ -798,6 +896,7 @@ bool ZoneModify(TvInstanceRecord* inst, Zone* z, int32_t p, const Item& key, con
       }
     }
     *slot = offset;
+    ForgetFences(z);
     z->largestRecord = std::max(z->largestRecord, static_cast<uint32_t>(rec.size()));
     z->sorted = false;
     return true;
@@ -822,6 +921,7 @@ bool ZoneDeleteAt(TvInstanceRecord*, Zone* z, int32_t p) {
     --b->count;
     b->offsets[b->count] = 0;
     ForgetBlockStarts(z);
+    ForgetFences(z);
     z->roomFrom = nullptr;
     if (InFile(z, offset))
       --z->countInFile;
@@ -830,6 +930,15 @@ bool ZoneDeleteAt(TvInstanceRecord*, Zone* z, int32_t p) {
     return true;
   }
   return false;
+}
+
+// The record into the instance's read buffer, key and value pointing there.
+bool CopyOut(TvInstanceRecord* inst, const uint8_t* rec, uint32_t total, Item* key, Item* value) {
+  void* buf = std::realloc(reinterpret_cast<void*>(inst->zoneReadBuffer), total);
+  if (!buf) return false;
+  inst->zoneReadBuffer = reinterpret_cast<tv_addr_t>(buf);
+  std::memcpy(buf, rec, total);
+  return ParseRecord(static_cast<uint8_t*>(buf), total, key, value);
 }
 
 bool ZoneRead(TvInstanceRecord* inst, Zone* z, int32_t p, Item* key, Item* value) {
@@ -847,16 +956,7 @@ bool ZoneRead(TvInstanceRecord* inst, Zone* z, int32_t p, Item* key, Item* value
   } catch (const std::bad_alloc&) {
     ok = false;
   }
-  if (ok) {
-    void* buf = std::realloc(reinterpret_cast<void*>(inst->zoneReadBuffer), total);
-    if (!buf) {
-      ok = false;
-    } else {
-      inst->zoneReadBuffer = reinterpret_cast<tv_addr_t>(buf);
-      std::memcpy(buf, rec, total);
-      ok = ParseRecord(static_cast<uint8_t*>(buf), total, key, value);
-    }
-  }
+  if (ok) ok = CopyOut(inst, rec, total, key, value);
   if (!ok) {
     // The record cannot be had (its spill file is gone): nothing found.
     z->found = 0;
@@ -879,6 +979,8 @@ bool ZoneSearchKey(TvInstanceRecord* inst, Zone* z, const Item& key, Item* value
            ParseRecord(rec, total, k, nullptr);
   };
   uint32_t hit = 0;
+  constexpr uint32_t kNoOffset = UINT32_MAX;
+  uint32_t hitAt = kNoOffset;  // the hit's record in the area, when the fences found it
   try {
     if (!z->sorted) {
       hit = ScanPositions(z, [&](uint32_t offset) {
@@ -892,6 +994,57 @@ bool ZoneSearchKey(TvInstanceRecord* inst, Zone* z, const Item& key, Item* value
       // Ascending for an order other than 0, descending for 0.
       const int dir = z->sortOrder != 0 ? 1 : -1;
       uint32_t lo = 1, hi = count;
+      if (z->fenceStride && z->fenceCount == count) {
+        const size_t fences = z->fenceOffsets.size();
+        auto fence = [&](size_t i) {
+          const uint8_t* e = z->fenceBytes.data() + i * z->fenceStride;
+          // The search may end reading on from this fence's record: it is
+          // asked of the memory while the fences are still being compared.
+          __builtin_prefetch(z->area + Load<uint32_t>(e + 4));
+          return Item{e[0], Load<uint16_t>(e + 1), e + 8};
+        };
+        // The first fence not below the key: the first element equal to the
+        // key, if there is one, lies after the fence before it and at the
+        // latest on it.
+        size_t a = 0, b = fences;
+        while (a < b) {
+          const size_t m = a + (b - a) / 2;
+          if (CompareItems(fence(m), key, false) * dir < 0)
+            a = m + 1;
+          else
+            b = m;
+        }
+        if (a > 0) lo = static_cast<uint32_t>(2 + (a - 1) * kFenceStep);
+        if (a < fences) hi = static_cast<uint32_t>(1 + a * kFenceStep);
+        // The few elements between stand one after the other in the area,
+        // from the record after the fence below (or the first): read in
+        // order, the first that is not below the key ends the search, and the
+        // one before it is below the key. A record that does not look whole
+        // sends the search the usual way.
+        uint32_t at = z->fenceOffsets[a > 0 ? a - 1 : 0];
+        bool whole = true;
+        for (uint32_t p = a > 0 ? lo - 1 : lo; p <= hi; ++p) {
+          const uint32_t l = at + 4 <= z->usedInArea ? Load<uint32_t>(z->area + at) : 0;
+          Item k;
+          if (!PlausibleLength(l) || l + 4 > z->usedInArea - at ||
+              !ParseRecord(z->area + at, l + 4, &k, nullptr)) {
+            whole = false;
+            break;
+          }
+          if (p >= lo) {
+            const int c = CompareItems(k, key, false) * dir;
+            if (c >= 0) {
+              if (c == 0) {
+                hit = p;
+                hitAt = at;
+              }
+              break;
+            }
+          }
+          at += l + 4;
+        }
+        if (whole) lo = hi + 1;
+      }
       while (lo <= hi && !hit) {
         uint32_t mid = lo + (hi - lo) / 2;
         Item k;
@@ -906,7 +1059,7 @@ bool ZoneSearchKey(TvInstanceRecord* inst, Zone* z, const Item& key, Item* value
           hi = mid - 1;
         }
       }
-      while (hit > 1) {
+      while (hit > 1 && hitAt == kNoOffset) {
         Item k;
         if (!keyAt(hit - 1, &k) || CompareItems(k, key, false) != 0) break;
         --hit;
@@ -916,7 +1069,14 @@ bool ZoneSearchKey(TvInstanceRecord* inst, Zone* z, const Item& key, Item* value
     hit = 0;
   }
   Item k;
-  if (hit && ZoneRead(inst, z, static_cast<int32_t>(hit), &k, value)) {
+  bool read = false;
+  if (hit && hitAt != kNoOffset) {
+    read = CopyOut(inst, z->area + hitAt, Load<uint32_t>(z->area + hitAt) + 4, &k, value);
+    if (read) SetReadFlags(z, true, static_cast<int32_t>(hit));
+  } else if (hit) {
+    read = ZoneRead(inst, z, static_cast<int32_t>(hit), &k, value);
+  }
+  if (read) {
     z->current = static_cast<int32_t>(hit);
     z->found = 1;
     z->out = z->beforeFirst = z->afterLast = 0;
@@ -994,6 +1154,7 @@ bool ZonePosition(Zone* z, int32_t p) {
 
 int ZoneSort(TvInstanceRecord*, Zone* z, int32_t order, bool numeric) {
   const bool ascending = order != 0;
+  ForgetFences(z);
   try {
     if (z->sorted) {
       if ((z->sortOrder != 0) == ascending) return 0;
@@ -1019,6 +1180,10 @@ int ZoneSort(TvInstanceRecord*, Zone* z, int32_t order, bool numeric) {
       for (IndexBlock* b = z->index; b; b = b->next)
         for (uint16_t k = 0; k < b->count; ++k, ++i)
           b->offsets[k] = entries[ascending ? i : n - 1 - i].offset;
+      std::vector<SortEntry>().swap(entries);
+      // A search compares as texts: only that order lets it start at the
+      // fences, and only records laid out in order let it read on from them.
+      if (PackArea(z) && !numeric) LearnFences(z);
     }
   } catch (const std::bad_alloc&) {
     return 0;

@@ -61,6 +61,17 @@ struct Zone {
   std::vector<uint32_t> blockFirst;
   // Every block before this one is full (nullptr: start from the first).
   IndexBlock* roomFrom = nullptr;
+  // After a text-order sort of a zone held in memory: the keys at positions
+  // 1, 1 + kFenceStep, 1 + 2 kFenceStep... copied side by side, where a
+  // search takes its first steps: each its tag, size (2 bytes), a free byte,
+  // its record's offset (4 bytes) and its bytes, in fenceStride bytes.
+  // Dropped by any change of the elements.
+  std::vector<uint8_t> fenceBytes;
+  uint32_t fenceStride = 0;
+  // Where each fence's record lies in the area: the records of a sorted zone
+  // with fences stand there in position order, one after the other.
+  std::vector<uint32_t> fenceOffsets;
+  uint32_t fenceCount = 0;  // the count they were taken at
   intptr_t spill = kNoSpill;
   uint32_t usedInFile = 0;
   uint16_t growths = 0;

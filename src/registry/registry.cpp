@@ -1,6 +1,8 @@
 // Registry operations; see registry.h.
 #include "registry/registry.h"
 
+#include <mutex>
+
 #include "frame/bytes.h"
 #include "registry/path.h"
 
@@ -39,11 +41,16 @@ ValueRead ReadValueAt(Store& store, std::string_view path, uint32_t index) {
   return out;
 }
 
+bool Store::WriteValue(Root root, std::string_view subpath, std::string_view name, uint32_t type,
+                       const uint8_t* data, size_t size) {
+  auto key = Open(root, subpath, kSetValue);
+  return key && key->SetValue(name, type, data, size);
+}
+
 bool WriteValue(Store& store, std::string_view path, std::string_view name, uint32_t type,
                 const uint8_t* data, size_t size) {
   const RegistryPath p = SplitRegistryPath(path);
-  auto key = store.Open(p.root, p.subpath, kSetValue);
-  return key && key->SetValue(name, type, data, size);
+  return store.WriteValue(p.root, p.subpath, name, type, data, size);
 }
 
 bool WriteValueAt(Store& store, std::string_view path, uint32_t index, uint32_t type,
@@ -64,6 +71,38 @@ std::string FirstSubKey(Store& store, std::string_view path) {
   return FullKeyPath(p, name);
 }
 
+Sibling Key::SubkeyAfter(std::string_view name, uint32_t& hint, std::string& next) {
+  std::string n;
+  uint32_t i = hint;
+  if (!SubkeyName(i, n) || n != name) {
+    bool found = false;
+    for (i = 0; !found && SubkeyName(i, n); ++i) found = n == name;
+    if (!found) return Sibling::kMissing;
+    --i;
+  }
+  if (!SubkeyName(i + 1, next)) return Sibling::kLast;
+  hint = i + 1;
+  return Sibling::kNext;
+}
+
+namespace {
+
+// Where the process's walk of the keys last was: the key NextKey gave, with
+// its place among its siblings. The next step starts there.
+struct WalkCursor {
+  std::mutex mutex;
+  Root root = Root::ClassesRoot;
+  std::string parent, name;
+  uint32_t index = 0;
+};
+
+WalkCursor& Cursor() {
+  static WalkCursor cursor;
+  return cursor;
+}
+
+}  // namespace
+
 std::string NextKey(Store& store, std::string_view fullKeyPath) {
   const RegistryPath p = SplitRegistryPath(fullKeyPath);
   RegistryPath parent{p.root, {}};
@@ -74,13 +113,25 @@ std::string NextKey(Store& store, std::string_view fullKeyPath) {
   }
   auto key = store.Open(parent.root, parent.subpath, kEnumerate);
   if (!key) return {};
-  std::string name;
-  for (uint32_t i = 0; key->SubkeyName(i, name); ++i) {
-    if (name == own) {
-      std::string next;
-      if (!key->SubkeyName(i + 1, next)) return {};
+  WalkCursor& cursor = Cursor();
+  uint32_t hint = 0;
+  {
+    std::lock_guard<std::mutex> lock(cursor.mutex);
+    if (cursor.root == parent.root && cursor.parent == parent.subpath && cursor.name == own)
+      hint = cursor.index;
+  }
+  std::string next;
+  switch (key->SubkeyAfter(own, hint, next)) {
+    case Sibling::kNext: {
+      std::lock_guard<std::mutex> lock(cursor.mutex);
+      cursor.root = parent.root;
+      cursor.parent = parent.subpath;
+      cursor.name = next;
+      cursor.index = hint;
       return FullKeyPath(parent, next);
     }
+    case Sibling::kLast: return {};
+    case Sibling::kMissing: break;
   }
   return std::string(kRootNames[static_cast<int>(parent.root)]) + "\\" + parent.subpath + "\\";
 }

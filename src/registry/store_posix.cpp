@@ -59,6 +59,9 @@ struct LayerFile {
   bool readOnly;
   dev_t device;  // of a main database
   ino_t inode;
+  // Where the handle stands after this file's last read or write, -1 when
+  // unknown: a read or write that continues there needs no seek first.
+  sqlite3_int64 position;
 };
 
 sqlite3_vfs* DefaultVfs(sqlite3_vfs* vfs) { return static_cast<sqlite3_vfs*>(vfs->pAppData); }
@@ -121,16 +124,21 @@ int LayerClose(sqlite3_file* f) {
   return rc;
 }
 
-bool SeekTo(fsos::OsHandle h, sqlite3_int64 offset) {
+bool SeekTo(LayerFile* p, sqlite3_int64 offset) {
+  const bool there = offset >= 0 && offset == p->position;
+  // Unknown until the read or write that follows has gone through.
+  p->position = -1;
+  if (there) return true;
   uint64_t at = 0;
-  return offset >= 0 && fsos::Seek(h, offset, 0, &at) == kErrNone &&
+  return offset >= 0 && fsos::Seek(p->handle, offset, 0, &at) == kErrNone &&
          at == static_cast<uint64_t>(offset);
 }
 
 int LayerRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
-  const fsos::OsHandle h = Layer(f)->handle;
+  LayerFile* p = Layer(f);
+  const fsos::OsHandle h = p->handle;
   if (h == fsos::kNoOsHandle) return Inner(f)->pMethods->xRead(Inner(f), buffer, amount, offset);
-  if (!SeekTo(h, offset)) return SQLITE_IOERR_READ;
+  if (!SeekTo(p, offset)) return SQLITE_IOERR_READ;
   auto* bytes = static_cast<uint8_t*>(buffer);
   uint32_t total = 0;
   const auto want = static_cast<uint32_t>(amount);
@@ -142,6 +150,7 @@ int LayerRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
     if (code != kErrNone) return SQLITE_IOERR_READ;
     if (done == 0) break;
   }
+  p->position = offset + total;
   if (total < want) {
     std::memset(bytes + total, 0, want - total);
     return SQLITE_IOERR_SHORT_READ;
@@ -150,9 +159,10 @@ int LayerRead(sqlite3_file* f, void* buffer, int amount, sqlite3_int64 offset) {
 }
 
 int LayerWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 offset) {
-  const fsos::OsHandle h = Layer(f)->handle;
+  LayerFile* p = Layer(f);
+  const fsos::OsHandle h = p->handle;
   if (h == fsos::kNoOsHandle) return Inner(f)->pMethods->xWrite(Inner(f), buffer, amount, offset);
-  if (!SeekTo(h, offset)) return SQLITE_IOERR_WRITE;
+  if (!SeekTo(p, offset)) return SQLITE_IOERR_WRITE;
   const auto* bytes = static_cast<const uint8_t*>(buffer);
   uint32_t total = 0;
   const auto want = static_cast<uint32_t>(amount);
@@ -164,13 +174,18 @@ int LayerWrite(sqlite3_file* f, const void* buffer, int amount, sqlite3_int64 of
     if (code != kErrNone) return SQLITE_IOERR_WRITE;
     if (done == 0) return SQLITE_FULL;
   }
+  p->position = offset + total;
   return SQLITE_OK;
 }
 
 int LayerTruncate(sqlite3_file* f, sqlite3_int64 size) {
-  const fsos::OsHandle h = Layer(f)->handle;
+  LayerFile* p = Layer(f);
+  const fsos::OsHandle h = p->handle;
   if (h == fsos::kNoOsHandle) return Inner(f)->pMethods->xTruncate(Inner(f), size);
-  if (!SeekTo(h, size) || fsos::SetEnd(h) != kErrNone) return SQLITE_IOERR_TRUNCATE;
+  // The end is set at the handle's position: a real seek, whatever is known.
+  p->position = -1;
+  if (!SeekTo(p, size) || fsos::SetEnd(h) != kErrNone) return SQLITE_IOERR_TRUNCATE;
+  p->position = size;
   return SQLITE_OK;
 }
 
@@ -255,6 +270,7 @@ int VfsOpen(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int fla
   p->handle = fsos::kNoOsHandle;
   p->database = false;
   p->readOnly = false;
+  p->position = -1;  // a handle taken from the idle ones stands anywhere
   int innerFlags = 0;
   sqlite3_vfs* def = DefaultVfs(vfs);
   int rc = def->xOpen(def, name, p->inner, flags, &innerFlags);
@@ -417,10 +433,47 @@ std::string DatabasePath(std::string* problem) {
   return dir + "/registry.db";
 }
 
+// The connection's prepared statements, one per SQL text (the texts are
+// literals, known by their address): a statement is compiled once, not for
+// every operation.
+class StatementCache {
+ public:
+  sqlite3_stmt* Get(sqlite3* db, const char* sql) {
+    for (auto& [text, st] : entries_)
+      if (text == sql) return st;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+      sqlite3_finalize(st);
+      return nullptr;
+    }
+    entries_.emplace_back(sql, st);
+    return st;
+  }
+  // Before the connection closes.
+  void Clear() {
+    for (auto& [text, st] : entries_) sqlite3_finalize(st);
+    entries_.clear();
+  }
+
+ private:
+  std::vector<std::pair<const char*, sqlite3_stmt*>> entries_;
+};
+
+// One use of a statement. A cached statement is reset when the use ends, so
+// that it holds no read transaction open between operations.
 class Statement {
  public:
   Statement(sqlite3* db, const char* sql) { sqlite3_prepare_v2(db, sql, -1, &st_, nullptr); }
-  ~Statement() { sqlite3_finalize(st_); }
+  Statement(StatementCache& cache, sqlite3* db, const char* sql)
+      : st_(cache.Get(db, sql)), cached_(true) {}
+  ~Statement() {
+    if (!cached_) {
+      sqlite3_finalize(st_);
+    } else if (st_) {
+      sqlite3_reset(st_);
+      sqlite3_clear_bindings(st_);
+    }
+  }
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
   bool ok() const { return st_ != nullptr; }
@@ -451,6 +504,7 @@ class Statement {
 
  private:
   sqlite3_stmt* st_ = nullptr;
+  bool cached_ = false;
 };
 
 // Splits a subpath into its components, ignoring empty ones.
@@ -472,6 +526,7 @@ class SqliteKey final : public Key {
  public:
   SqliteKey(SqliteStore& store, int64_t id) : store_(store), id_(id) {}
   bool SubkeyName(uint32_t index, std::string& name) override;
+  Sibling SubkeyAfter(std::string_view name, uint32_t& hint, std::string& next) override;
   bool ValueName(uint32_t index, std::string& name) override;
   bool QueryValue(std::string_view name, uint32_t& type, uint32_t& size,
                   std::vector<uint8_t>* data) override;
@@ -492,7 +547,11 @@ class SqliteStore final : public Store {
   std::unique_ptr<Key> Open(Root root, std::string_view subpath, unsigned) override {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!Connect()) return nullptr;
+    // The components of a path are looked up in one read transaction: one
+    // snapshot of the tree, taken and released once.
+    const bool reading = Statement(cache_, db_, "BEGIN").Step() == SQLITE_DONE;
     int64_t id = Find(root, subpath);
+    if (reading) Statement(cache_, db_, "COMMIT").Step();
     if (id == 0) return nullptr;
     return std::make_unique<SqliteKey>(*this, id);
   }
@@ -506,7 +565,7 @@ class SqliteStore final : public Store {
     for (std::string_view part : Components(subpath)) {
       int64_t child = Child(id, part);
       if (child == 0) {
-        Statement ins(db_, "INSERT INTO keys(parent, name, class) VALUES(?, ?, ?)");
+        Statement ins(cache_, db_, "INSERT INTO keys(parent, name, class) VALUES(?, ?, ?)");
         ins.Bind(1, id).Bind(2, part).Bind(3, className);
         if (ins.Step() != SQLITE_DONE) return Rollback();
         child = sqlite3_last_insert_rowid(db_);
@@ -521,40 +580,64 @@ class SqliteStore final : public Store {
     return true;
   }
 
+  // The key found and its value set in one write transaction.
+  bool WriteValue(Root root, std::string_view subpath, std::string_view name, uint32_t type,
+                  const uint8_t* data, size_t size) override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!Connect() || !Begin()) return false;
+    const int64_t id = Find(root, subpath);
+    if (id == 0 || !PutValue(id, name, type, data, size)) return Rollback();
+    return Commit();
+  }
+
+  // Inside a write transaction: an existing value keeps its place in the
+  // enumeration order, a new one comes last.
+  bool PutValue(int64_t key, std::string_view name, uint32_t type, const uint8_t* data,
+                size_t size) {
+    Statement up(cache_, db_, "UPDATE vals SET type = ?, data = ? WHERE key = ? AND name = ?");
+    up.Bind(1, type).BindBlob(2, data, size).Bind(3, key).Bind(4, name);
+    if (up.Step() != SQLITE_DONE) return false;
+    if (sqlite3_changes(db_) != 0) return true;
+    Statement ins(cache_, db_, "INSERT INTO vals(key, name, type, data) VALUES(?, ?, ?, ?)");
+    ins.Bind(1, key).Bind(2, name).Bind(3, type).BindBlob(4, data, size);
+    return ins.Step() == SQLITE_DONE;
+  }
+
   bool DeleteKey(Root root, std::string_view subpath) override {
     std::lock_guard<std::mutex> lock(mutex_);
     if (!Connect() || !Begin()) return false;
     const int64_t id = Find(root, subpath);
     // Roots cannot be deleted, nor a key that still has subkeys.
     if (id == 0 || id <= kRootCount) return Rollback();
-    Statement sub(db_, "SELECT 1 FROM keys WHERE parent = ? LIMIT 1");
+    Statement sub(cache_, db_, "SELECT 1 FROM keys WHERE parent = ? LIMIT 1");
     sub.Bind(1, id);
     if (sub.Step() == SQLITE_ROW) return Rollback();
-    Statement dv(db_, "DELETE FROM vals WHERE key = ?");
+    Statement dv(cache_, db_, "DELETE FROM vals WHERE key = ?");
     dv.Bind(1, id);
-    Statement dk(db_, "DELETE FROM keys WHERE id = ?");
+    Statement dk(cache_, db_, "DELETE FROM keys WHERE id = ?");
     dk.Bind(1, id);
     if (dv.Step() != SQLITE_DONE || dk.Step() != SQLITE_DONE) return Rollback();
     return Commit();
   }
 
   ~SqliteStore() override {
+    cache_.Clear();
     if (db_) sqlite3_close(db_);
   }
 
   std::mutex mutex_;
   sqlite3* db_ = nullptr;
+  StatementCache cache_;
 
-  bool Begin() {
-    return sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) == SQLITE_OK;
-  }
+  bool Begin() { return Statement(cache_, db_, "BEGIN IMMEDIATE").Step() == SQLITE_DONE; }
   bool Commit() {
-    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    if (Statement(cache_, db_, "COMMIT").Step() == SQLITE_DONE) return true;
     Rollback();
     return false;
   }
   bool Rollback() {
-    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    // Without a transaction (a failed BEGIN) there is nothing to roll back.
+    if (!sqlite3_get_autocommit(db_)) Statement(cache_, db_, "ROLLBACK").Step();
     return false;
   }
 
@@ -562,6 +645,7 @@ class SqliteStore final : public Store {
   // A store that cannot be opened answers like an inaccessible key, and says
   // why on standard error, once until it opens again.
   bool Failed(const std::string& path, const std::string& why) {
+    cache_.Clear();
     if (db_) {
       sqlite3_close(db_);
       db_ = nullptr;
@@ -606,7 +690,7 @@ class SqliteStore final : public Store {
     // The roots are keys 1 to 7 with parent 0.
     if (!Begin()) return true;
     for (int i = 0; i < kRootCount; ++i) {
-      Statement ins(db_, "INSERT OR IGNORE INTO keys(id, parent, name) VALUES(?, 0, ?)");
+      Statement ins(cache_, db_, "INSERT OR IGNORE INTO keys(id, parent, name) VALUES(?, 0, ?)");
       ins.Bind(1, i + 1).Bind(2, kRootNames[i]);
       ins.Step();
     }
@@ -618,7 +702,7 @@ class SqliteStore final : public Store {
   bool reported_ = false;
 
   int64_t Child(int64_t parent, std::string_view name) {
-    Statement q(db_, "SELECT id FROM keys WHERE parent = ? AND name = ?");
+    Statement q(cache_, db_, "SELECT id FROM keys WHERE parent = ? AND name = ?");
     q.Bind(1, parent).Bind(2, name);
     return q.Step() == SQLITE_ROW ? q.Int(0) : 0;
   }
@@ -636,9 +720,20 @@ class SqliteStore final : public Store {
 // A key is opened for one operation: its subkey and value names are read once,
 // in enumeration order, when the first index is asked for.
 bool SqliteKey::SubkeyName(uint32_t index, std::string& name) {
+  if (index == 0 && !subkeysLoaded_) {
+    // The first subkey alone (a walk's start, a tree deletion's every step)
+    // needs no list of them all.
+    std::lock_guard<std::mutex> lock(store_.mutex_);
+    Statement q(store_.cache_, store_.db_,
+                "SELECT name FROM keys WHERE parent = ? ORDER BY name LIMIT 1");
+    q.Bind(1, id_);
+    if (q.Step() != SQLITE_ROW) return false;
+    name = q.Text(0);
+    return true;
+  }
   if (!subkeysLoaded_) {
     std::lock_guard<std::mutex> lock(store_.mutex_);
-    Statement q(store_.db_, "SELECT name FROM keys WHERE parent = ? ORDER BY name");
+    Statement q(store_.cache_, store_.db_, "SELECT name FROM keys WHERE parent = ? ORDER BY name");
     q.Bind(1, id_);
     while (q.Step() == SQLITE_ROW) subkeys_.push_back(q.Text(0));
     subkeysLoaded_ = true;
@@ -648,10 +743,26 @@ bool SqliteKey::SubkeyName(uint32_t index, std::string& name) {
   return true;
 }
 
+// Two lookups in the index of names: the subkey itself (its stored name must
+// be the one asked for, letter case and all), then the first name above it.
+Sibling SqliteKey::SubkeyAfter(std::string_view name, uint32_t& hint, std::string& next) {
+  std::lock_guard<std::mutex> lock(store_.mutex_);
+  Statement own(store_.cache_, store_.db_, "SELECT name FROM keys WHERE parent = ? AND name = ?");
+  own.Bind(1, id_).Bind(2, name);
+  if (own.Step() != SQLITE_ROW || own.Text(0) != name) return Sibling::kMissing;
+  Statement after(store_.cache_, store_.db_,
+                  "SELECT name FROM keys WHERE parent = ? AND name > ? ORDER BY name LIMIT 1");
+  after.Bind(1, id_).Bind(2, name);
+  if (after.Step() != SQLITE_ROW) return Sibling::kLast;
+  next = after.Text(0);
+  ++hint;
+  return Sibling::kNext;
+}
+
 bool SqliteKey::ValueName(uint32_t index, std::string& name) {
   if (!valuesLoaded_) {
     std::lock_guard<std::mutex> lock(store_.mutex_);
-    Statement q(store_.db_, "SELECT name FROM vals WHERE key = ? ORDER BY seq");
+    Statement q(store_.cache_, store_.db_, "SELECT name FROM vals WHERE key = ? ORDER BY seq");
     q.Bind(1, id_);
     while (q.Step() == SQLITE_ROW) values_.push_back(q.Text(0));
     valuesLoaded_ = true;
@@ -664,7 +775,7 @@ bool SqliteKey::ValueName(uint32_t index, std::string& name) {
 bool SqliteKey::QueryValue(std::string_view name, uint32_t& type, uint32_t& size,
                            std::vector<uint8_t>* data) {
   std::lock_guard<std::mutex> lock(store_.mutex_);
-  Statement q(store_.db_, "SELECT type, data FROM vals WHERE key = ? AND name = ?");
+  Statement q(store_.cache_, store_.db_, "SELECT type, data FROM vals WHERE key = ? AND name = ?");
   q.Bind(1, id_).Bind(2, name);
   if (q.Step() != SQLITE_ROW) return false;
   type = static_cast<uint32_t>(q.Int(0));
@@ -678,18 +789,10 @@ bool SqliteKey::SetValue(std::string_view name, uint32_t type, const uint8_t* da
   std::lock_guard<std::mutex> lock(store_.mutex_);
   if (!store_.Begin()) return false;
   // The key may have been deleted since it was opened.
-  Statement k(store_.db_, "SELECT 1 FROM keys WHERE id = ?");
+  Statement k(store_.cache_, store_.db_, "SELECT 1 FROM keys WHERE id = ?");
   k.Bind(1, id_);
-  if (k.Step() != SQLITE_ROW) return store_.Rollback();
-  // An existing value keeps its place in the enumeration order.
-  Statement up(store_.db_, "UPDATE vals SET type = ?, data = ? WHERE key = ? AND name = ?");
-  up.Bind(1, type).BindBlob(2, data, size).Bind(3, id_).Bind(4, name);
-  if (up.Step() != SQLITE_DONE) return store_.Rollback();
-  if (sqlite3_changes(store_.db_) == 0) {
-    Statement ins(store_.db_, "INSERT INTO vals(key, name, type, data) VALUES(?, ?, ?, ?)");
-    ins.Bind(1, id_).Bind(2, name).Bind(3, type).BindBlob(4, data, size);
-    if (ins.Step() != SQLITE_DONE) return store_.Rollback();
-  }
+  if (k.Step() != SQLITE_ROW || !store_.PutValue(id_, name, type, data, size))
+    return store_.Rollback();
   valuesLoaded_ = false;
   values_.clear();
   return store_.Commit();

@@ -122,11 +122,21 @@ class Reader {
   std::vector<uint8_t> ReadChain(const std::vector<uint32_t>& chain, uint64_t size) {
     Check(size <= static_cast<uint64_t>(chain.size()) * sectorSize_);
     std::vector<uint8_t> data(static_cast<size_t>(size));
-    std::vector<uint8_t> buffer(sectorSize_);
-    for (size_t i = 0; size_t(i) * sectorSize_ < data.size(); ++i) {
-      ReadSector(chain[i], buffer.data());
-      size_t at = i * sectorSize_;
-      std::memcpy(data.data() + at, buffer.data(), std::min<size_t>(sectorSize_, data.size() - at));
+    // A run of consecutive sectors is one read, straight into place; as for a
+    // single sector, what lies past the end of the file reads as zeros.
+    for (size_t i = 0; i * sectorSize_ < data.size();) {
+      size_t k = 1;
+      while (i + k < chain.size() && (i + k) * sectorSize_ < data.size() &&
+             chain[i + k] == chain[i] + k)
+        ++k;
+      Check(chain[i + k - 1] < sectorCount_);
+      const size_t at = i * sectorSize_;
+      const size_t bytes = std::min<size_t>(k * sectorSize_, data.size() - at);
+      const uint64_t offset = (static_cast<uint64_t>(chain[i]) + 1) * sectorSize_;
+      const auto count = static_cast<size_t>(
+          std::min<uint64_t>(bytes, fileSize_ > offset ? fileSize_ - offset : 0));
+      Check(source_.ReadAt(offset, data.data() + at, count));
+      i += k;
     }
     return data;
   }

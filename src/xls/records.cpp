@@ -35,7 +35,7 @@ bool ReadLength(ReadContext& ctx, BiffRecord& r) {
 // the characters of a string resume after a fresh option byte.
 class Body {
  public:
-  Body(ReadContext& ctx, const char* label) : ctx_(ctx), label_(label) {}
+  Body(ReadContext& ctx, const char* label) : ctx_(ctx), label_(label), seg_(ctx.body) {}
 
   // A body cut by the end of the stream is kept as far as it goes: the field
   // that runs past the end reports the failure, as when read field by field.
@@ -147,6 +147,11 @@ class Body {
 
  private:
   bool Raw(void* out, size_t n, int id, const char* label) {
+    if (ok_ && n <= seg_.size() - pos_) {
+      if (n) std::memcpy(out, seg_.data() + pos_, n);
+      pos_ += n;
+      return true;
+    }
     uint8_t* o = static_cast<uint8_t*>(out);
     while (ok_ && n) {
       if (pos_ == seg_.size() && !NextSegment()) return Failed(id, label);
@@ -180,7 +185,7 @@ class Body {
 
   ReadContext& ctx_;
   const char* label_;
-  std::vector<uint8_t> seg_;
+  std::vector<uint8_t>& seg_;
   size_t pos_ = 0;
   bool continues_ = false;
   bool silent_ = false;
@@ -468,6 +473,7 @@ class RStringCell : public LabelCell {
 class BoolErrBase : public CellRecord {
  public:
   bool IsNumeric() const override { return error_ == 0; }
+  bool IsBoolean() const override { return error_ == 0; }
   const char* GetText() const override { return error_ ? ErrorCodeText(value_) : nullptr; }
   double GetValue() const override { return value_; }
   uint8_t value_ = 0;
@@ -663,12 +669,12 @@ RecordDescriptor*& Head() {
 }
 
 template <typename T>
-BiffRecord* Make() {
-  return new T();
+BiffRecord* Make(RecordArena& arena) {
+  return arena.Make<T>();
 }
 
 struct Registrar {
-  Registrar(uint16_t id, BiffRecord* (*factory)()) : descriptor{id, factory, nullptr} {
+  Registrar(uint16_t id, BiffRecord* (*factory)(RecordArena&)) : descriptor{id, factory, nullptr} {
     RecordRegistry::Add(&descriptor);
   }
   RecordDescriptor descriptor;
@@ -714,7 +720,7 @@ REGISTER(0x007D, ColInfoRecord);
 REGISTER(0x00FD, LabelSstCell);
 REGISTER(0x00FC, SstRecord);
 
-BiffRecord* (*g_lookup[RecordRegistry::kSlots])() = {};
+BiffRecord* (*g_lookup[RecordRegistry::kSlots])(RecordArena&) = {};
 bool g_lookupBuilt = false;
 
 }  // namespace
@@ -724,19 +730,48 @@ void RecordRegistry::Add(RecordDescriptor* descriptor) {
   Head() = descriptor;
 }
 
-std::unique_ptr<BiffRecord> RecordRegistry::Create(uint16_t id) {
+BiffRecord* RecordRegistry::Create(uint16_t id, RecordArena& arena) {
   if (!g_lookupBuilt) {
     for (RecordDescriptor* d = Head(); d; d = d->next)
       if (d->id < kSlots) g_lookup[d->id] = d->factory;
     g_lookupBuilt = true;
   }
-  std::unique_ptr<BiffRecord> r;
-  if (id < kSlots && g_lookup[id])
-    r.reset(g_lookup[id]());
-  else
-    r = std::make_unique<UnregisteredRecord>();
+  BiffRecord* r =
+      id < kSlots && g_lookup[id] ? g_lookup[id](arena) : arena.Make<UnregisteredRecord>();
   r->id_ = id;
   return r;
+}
+
+// --- the arena -------------------------------------------------------------------------
+
+namespace {
+constexpr size_t kArenaBlock = 256 * 1024;
+}
+
+RecordArena::~RecordArena() {
+  for (auto it = owned_.rbegin(); it != owned_.rend(); ++it)
+    if (*it) (*it)->~BiffRecord();
+}
+
+void RecordArena::DropLast(BiffRecord* r) {
+  if (owned_.empty() || owned_.back() != r) return;
+  r->~BiffRecord();
+  owned_.back() = nullptr;
+}
+
+void* RecordArena::Allocate(size_t size, size_t align) {
+  size_t pad = (align - reinterpret_cast<uintptr_t>(free_) % align) % align;
+  if (!free_ || pad + size > left_) {
+    const size_t n = size + align > kArenaBlock ? size + align : kArenaBlock;
+    blocks_.emplace_back(new unsigned char[n]);
+    free_ = blocks_.back().get();
+    left_ = n;
+    pad = (align - reinterpret_cast<uintptr_t>(free_) % align) % align;
+  }
+  void* at = free_ + pad;
+  free_ += pad + size;
+  left_ -= pad + size;
+  return at;
 }
 
 }  // namespace tvstd::xls

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -44,8 +45,11 @@ struct ReadContext {
   char* error;  // kErrorTextSize bytes
   const TvInstanceRecord* instance;
   tv_addr_t module;
-  std::shared_ptr<const SharedStrings> sst;
-  int versionCode = 0;  // of the workbook, once its first BOF is read
+  const SharedStrings* sst;  // owned by its SST record
+  int versionCode = 0;       // of the workbook, once its first BOF is read
+  // The body of the record being read: one buffer for every record, since
+  // only one is read at a time.
+  std::vector<uint8_t> body = {};
 
   // Writes message id (with label as its %s argument) and returns false.
   bool Fail(int id, const char* label = nullptr);
@@ -68,6 +72,8 @@ class CellRecord : public BiffRecord {
   RecordKind GetKind() const override { return kKindCell; }
   bool Read(ReadContext& ctx) override;
   virtual bool IsNumeric() const { return false; }
+  // A numeric cell that holds a truth value (its value 0 or 1).
+  virtual bool IsBoolean() const { return false; }
   virtual const char* GetText() const { return ""; }
   virtual double GetValue() const { return 0.0; }
 
@@ -103,6 +109,7 @@ class StringRecord : public BiffRecord {
 class FormulaCellBase : public CellRecord {
  public:
   bool IsNumeric() const override;
+  bool IsBoolean() const override { return IsSpecial() && result_[0] == 1; }
   const char* GetText() const override;
   double GetValue() const override;
   bool IsSpecial() const { return result_[6] == 0xFF && result_[7] == 0xFF; }
@@ -170,7 +177,7 @@ class LabelSstCell : public CellRecord {
   const char* GetText() const override;
   uint16_t sstXf_ = 0;
   uint32_t index_ = 0;
-  std::shared_ptr<const SharedStrings> sst_;
+  const SharedStrings* sst_ = nullptr;  // owned by its SST record
 };
 
 class UnregisteredRecord : public BiffRecord {
@@ -189,11 +196,42 @@ constexpr uint16_t kIdBof3 = 0x0209, kIdBof4 = 0x0409, kIdBof58 = 0x0809, kIdBof
 constexpr uint16_t kIdContinue = 0x003C;
 inline bool IsBofId(uint16_t id) { return id == kIdBof3 || id == kIdBof4 || id == kIdBof58; }
 
+// Owns the records of a workbook. A workbook holds a record for each of its
+// cells, hundreds of thousands of small objects: they are placed one after
+// the other in large blocks instead of one heap block each, and destroyed
+// together with the arena.
+class RecordArena {
+ public:
+  RecordArena() = default;
+  RecordArena(const RecordArena&) = delete;
+  RecordArena& operator=(const RecordArena&) = delete;
+  ~RecordArena();
+
+  // A new T in the arena. Throws std::bad_alloc when memory runs out.
+  template <typename T>
+  T* Make() {
+    owned_.push_back(nullptr);
+    T* record = new (Allocate(sizeof(T), alignof(T))) T();
+    owned_.back() = record;
+    return record;
+  }
+  // Destroys the record made last, when it is r (its bytes stay in the arena).
+  void DropLast(BiffRecord* r);
+
+ private:
+  void* Allocate(size_t size, size_t align);
+
+  std::vector<std::unique_ptr<unsigned char[]>> blocks_;
+  unsigned char* free_ = nullptr;
+  size_t left_ = 0;
+  std::vector<BiffRecord*> owned_;  // in order of making
+};
+
 // Process-wide list of record classes, filled by static initialisers; the
 // lookup array is built from it on first use.
 struct RecordDescriptor {
   uint16_t id;
-  BiffRecord* (*factory)();
+  BiffRecord* (*factory)(RecordArena&);
   RecordDescriptor* next;
 };
 
@@ -201,9 +239,9 @@ class RecordRegistry {
  public:
   static constexpr uint16_t kSlots = 0x810;
   static void Add(RecordDescriptor* descriptor);
-  // A new record object for id: its registered class, else an unregistered
-  // record. Throws std::bad_alloc when memory runs out.
-  static std::unique_ptr<BiffRecord> Create(uint16_t id);
+  // A new record object for id in the arena: its registered class, else an
+  // unregistered record. Throws std::bad_alloc when memory runs out.
+  static BiffRecord* Create(uint16_t id, RecordArena& arena);
 };
 
 }  // namespace tvstd::xls

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -16,10 +17,6 @@ namespace {
 
 constexpr uint16_t kIdShrFmla = 0x04BC, kIdArray = 0x0221, kIdTable = 0x0236;
 constexpr size_t kTitleCapacity = 127;  // a 128-byte buffer
-
-uint32_t CellKey(uint16_t row, uint16_t column) {
-  return static_cast<uint32_t>(row) << 16 | column;
-}
 
 bool IsLeap(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
@@ -51,15 +48,47 @@ std::string Cut(std::string s, size_t capacity) {
 
 // --- texts of values -----------------------------------------------------------
 
-std::string NumberText(double value) {
-  char buffer[512];
-  std::snprintf(buffer, sizeof buffer, "%lf", value);
-  std::string s = buffer;
-  if (s.find('.') != std::string::npos) {
-    while (!s.empty() && s.back() == '0') s.pop_back();
-    if (!s.empty() && s.back() == '.') s.pop_back();
+// "%lf" is the value rounded to six decimals (exactly, to nearest even on a
+// tie, as the C library does), its trailing zeros then cut. The shortest
+// path: a whole number below 2^53 is its integer digits; any other finite
+// value goes through the exact fixed-point conversion of <charconv>, and the
+// C library answers for the rest and if that ever fails.
+size_t FormatNumber(double value, char* out) {
+  constexpr double kWhole = 9007199254740992.0;  // 2^53
+  if (value > -kWhole && value < kWhole &&
+      value == static_cast<double>(static_cast<int64_t>(value))) {
+    if (value == 0 && std::signbit(value)) {
+      std::memcpy(out, "-0", 3);
+      return 2;
+    }
+    const auto r = std::to_chars(out, out + kNumberTextSize - 1, static_cast<int64_t>(value));
+    *r.ptr = '\0';
+    return static_cast<size_t>(r.ptr - out);
   }
-  return s;
+  size_t n;
+  // Infinities and NaNs are the C library's own words (the sign of a NaN
+  // differs between libraries).
+  const auto r = std::isfinite(value) ? std::to_chars(out, out + kNumberTextSize - 1, value,
+                                                      std::chars_format::fixed, 6)
+                                      : std::to_chars_result{out, std::errc::invalid_argument};
+  if (r.ec == std::errc()) {
+    n = static_cast<size_t>(r.ptr - out);
+  } else {
+    const int k = std::snprintf(out, kNumberTextSize, "%lf", value);
+    n = k < 0 ? 0 : std::min(static_cast<size_t>(k), kNumberTextSize - 1);
+  }
+  out[n] = '\0';
+  if (std::memchr(out, '.', n)) {
+    while (n && out[n - 1] == '0') --n;
+    if (n && out[n - 1] == '.') --n;
+    out[n] = '\0';
+  }
+  return n;
+}
+
+std::string NumberText(double value) {
+  char buffer[kNumberTextSize];
+  return std::string(buffer, FormatNumber(value, buffer));
 }
 
 std::string DateText(double v, bool is1904) {
@@ -77,6 +106,20 @@ std::string DateText(double v, bool is1904) {
     int64_t y;
     // Serial 61 is 1 March 1900; serial 0 is 31 December 1899.
     CivilFromDays(serial >= 61 ? serial - 25569 : serial + 1 - 25569, &d, &m, &y);
+    if (y >= 0 && y <= 9999) {
+      // The common case without the C library's formatter.
+      char b[10] = {static_cast<char>('0' + d / 10),
+                    static_cast<char>('0' + d % 10),
+                    '/',
+                    static_cast<char>('0' + m / 10),
+                    static_cast<char>('0' + m % 10),
+                    '/',
+                    static_cast<char>('0' + y / 1000),
+                    static_cast<char>('0' + y / 100 % 10),
+                    static_cast<char>('0' + y / 10 % 10),
+                    static_cast<char>('0' + y % 10)};
+      return std::string(b, sizeof b);
+    }
     char buffer[48];
     std::snprintf(buffer, sizeof buffer, "%02d/%02d/%04lld", d, m, static_cast<long long>(y));
     return buffer;
@@ -109,9 +152,11 @@ std::string TimeText(double v) {
   double seconds = std::floor((v - std::floor(v)) * 60 * 60 * 24 + 0.5);
   if (!(seconds >= 0 && seconds <= 86400)) return "??:??:??";
   int s = static_cast<int>(seconds) % 86400;
-  char buffer[16];
-  std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
-  return buffer;
+  const int h = s / 3600, m = s / 60 % 60, sec = s % 60;
+  const char b[8] = {static_cast<char>('0' + h / 10),   static_cast<char>('0' + h % 10),  ':',
+                     static_cast<char>('0' + m / 10),   static_cast<char>('0' + m % 10),  ':',
+                     static_cast<char>('0' + sec / 10), static_cast<char>('0' + sec % 10)};
+  return std::string(b, sizeof b);
 }
 
 // --- reading ---------------------------------------------------------------------
@@ -161,9 +206,7 @@ bool Workbook::Load(BiffStream& stream) {
   }
 }
 
-bool Workbook::Add(std::unique_ptr<BiffRecord> record) {
-  BiffRecord* r = record.get();
-  records_.push_back(std::move(record));
+bool Workbook::Add(BiffRecord* r) {
   switch (r->GetKind()) {
     case kKindCell: {
       auto* cell = static_cast<CellRecord*>(r);
@@ -184,6 +227,7 @@ bool Workbook::Add(std::unique_ptr<BiffRecord> record) {
 
 bool Workbook::ReadRecords(BiffStream& stream) {
   ReadContext ctx{stream, error_, instance_, module_, nullptr, 0};
+  std::vector<RkEntry> entries;
   uint32_t position = 0;
   bool lastWasEof = false;
   bool any = false;
@@ -203,7 +247,7 @@ bool Workbook::ReadRecords(BiffStream& stream) {
       if ((id >> 8) == 0x61) return Fail(49);
       return Fail(39, path_.c_str());
     }
-    std::unique_ptr<BiffRecord> record = RecordRegistry::Create(id);
+    BiffRecord* record = RecordRegistry::Create(id, records_);
     if (!record->Read(ctx)) return false;
     any = true;
     if (position == 0) {
@@ -211,11 +255,11 @@ bool Workbook::ReadRecords(BiffStream& stream) {
       if (stream.biff8_) version_ = 16;
       ctx.versionCode = version_;
     }
-    BiffRecord* r = record.get();
+    BiffRecord* r = record;
     RecordKind kind = r->GetKind();
     if (id == 0x00FC) {
       sst_ = static_cast<SstRecord*>(r)->strings_;
-      ctx.sst = sst_;
+      ctx.sst = sst_.get();
     }
     if (kind == kKindDateMode) is1904_ = static_cast<DateModeRecord*>(r)->is1904_;
     if (waiting) {
@@ -229,24 +273,31 @@ bool Workbook::ReadRecords(BiffStream& stream) {
       }
     }
     if (kind == kKindMulRk) {
+      // The record gives way to one RK cell for each of its entries.
       auto* m = static_cast<MulRkRecord*>(r);
-      for (size_t i = 0; i < m->entries_.size(); ++i) {
-        auto cell = std::make_unique<RkCell>();
+      const uint16_t row = m->row_, firstColumn = m->firstColumn_;
+      entries.swap(m->entries_);
+      records_.DropLast(r);
+      for (size_t i = 0; i < entries.size(); ++i) {
+        auto* cell = records_.Make<RkCell>();
         cell->id_ = 0x027E;
         cell->length_ = 10;
-        cell->row_ = m->row_;
-        cell->column_ = static_cast<uint16_t>(m->firstColumn_ + i);
-        cell->xf_ = m->entries_[i].xf;
-        cell->value_ = DecodeRk(m->entries_[i].rk);
-        Add(std::move(cell));
+        cell->row_ = row;
+        cell->column_ = static_cast<uint16_t>(firstColumn + i);
+        cell->xf_ = entries[i].xf;
+        cell->value_ = DecodeRk(entries[i].rk);
+        Add(cell);
       }
-      record.reset();
     } else {
       if (kind == kKindCell) {
-        auto* f = dynamic_cast<FormulaCellBase*>(r);
-        if (f && f->WaitsForString()) waiting = f;
+        // The FORMULA records, by identifier: no search of the class tree
+        // for every cell.
+        if (id == 0x0006 || id == 0x0206 || id == 0x0406) {
+          auto* f = static_cast<FormulaCellBase*>(r);
+          if (f->WaitsForString()) waiting = f;
+        }
       }
-      Add(std::move(record));
+      Add(record);
     }
     lastWasEof = kind == kKindEof;
     position = stream.Position();
@@ -269,8 +320,13 @@ const NumberFormatRecord* Workbook::FormatFor(uint16_t f) const {
 
 CellType Workbook::TypeOf(const CellRecord& cell) const {
   if (!cell.IsNumeric()) return kTypeString;
-  if (cell.xf_ == 15 || cell.xf_ >= xfs_.size()) return kTypeDouble;
-  uint16_t f = xfs_[cell.xf_]->format_;
+  if (cell.xf_ < numericTypes_.size()) return static_cast<CellType>(numericTypes_[cell.xf_]);
+  return NumericType(cell.xf_);
+}
+
+CellType Workbook::NumericType(uint16_t xf) const {
+  if (xf == 15 || xf >= xfs_.size()) return kTypeDouble;
+  uint16_t f = xfs_[xf]->format_;
   if (version_ >= 8) {
     if (f >= 14 && f <= 17) return kTypeDate;
     if (f == 18 || f == 19 || f == 46 || f == 47) return kTypeTime;
@@ -290,7 +346,8 @@ bool Workbook::CellText(const CellRecord& cell, size_t capacity, std::string* ou
   switch (TypeOf(cell)) {
     case kTypeString: {
       const char* text = cell.GetText();
-      *out = Cut(text ? text : "", capacity);
+      if (!text) text = "";
+      out->assign(text, strnlen(text, capacity));
       return true;
     }
     case kTypeDate: {
@@ -304,11 +361,20 @@ bool Workbook::CellText(const CellRecord& cell, size_t capacity, std::string* ou
       if (capacity < 8) return false;
       *out = TimeText(cell.GetValue());
       return true;
-    default: *out = Cut(NumberText(cell.GetValue()), capacity); return true;
+    default: {
+      char buffer[kNumberTextSize];
+      out->assign(buffer, std::min(FormatNumber(cell.GetValue(), buffer), capacity));
+      return true;
+    }
   }
 }
 
 bool Workbook::BuildSheet() {
+  numericTypes_.clear();
+  // Every XF is known once the records are read.
+  numericTypes_.reserve(xfs_.size());
+  for (size_t x = 0; x < xfs_.size(); ++x)
+    numericTypes_.push_back(static_cast<uint8_t>(NumericType(static_cast<uint16_t>(x))));
   columnTypes_.fill(0);
   if (cells_.empty()) {
     columnCount_ = -1;
@@ -317,7 +383,6 @@ bool Workbook::BuildSheet() {
   uint16_t titleRow = cells_.front()->row_;
   columns_.fill(-1);
   rows_.clear();
-  cellIndex_.clear();
   int used = 0;
   bool first = true;
   uint16_t previousRow = 0;
@@ -337,9 +402,6 @@ bool Workbook::BuildSheet() {
       columnTypes_[c] = (columnTypes_[c] == 0 || columnTypes_[c] == t) ? t : uint16_t{kTypeString};
     }
     if (rows_.empty() || r != previousRow) rows_.push_back(r);
-    // A query for (r, c) scans the cells in order and gives up at the first
-    // row above r: only a cell no higher row precedes can be found.
-    if (first || highestRow <= r) cellIndex_.emplace(CellKey(r, c), i);
     highestRow = first ? r : std::max(highestRow, r);
     first = false;
     previousRow = r;
@@ -356,6 +418,7 @@ bool Workbook::BuildSheet() {
     columnCount_ = -1;
     return Fail(46);
   }
+  BuildIndex();
   // A column's title is its first cell with a text. A later cell never
   // replaces it: while some column still lacked a title, the walk went on
   // into the data rows and put their values in place of the other titles.
@@ -373,6 +436,54 @@ bool Workbook::BuildSheet() {
     ++taken;
   }
   return true;
+}
+
+// A query for (r, c) scans the cells in order and gives up at the first row
+// above r: only a cell no higher row precedes can be found, and of several
+// cells at one place the first. The index holds those cells, row by row and
+// by column within a row.
+void Workbook::BuildIndex() {
+  index_.clear();
+  rowStart_.clear();
+  uint32_t top = 0;
+  for (const CellRecord* cell : cells_) top = std::max<uint32_t>(top, cell->row_);
+  rowStart_.assign(top + 2, 0);
+  // Counting sort by row, keeping the order of the cells within a row.
+  auto findable = [&](auto&& visit) {
+    bool first = true;
+    uint16_t highestRow = 0;
+    for (uint32_t i = 0; i < cells_.size(); ++i) {
+      const uint16_t r = cells_[i]->row_, c = cells_[i]->column_;
+      if (c < kMaxColumns && (first || highestRow <= r)) visit(r, c, i);
+      highestRow = first ? r : std::max(highestRow, r);
+      first = false;
+    }
+  };
+  size_t total = 0;
+  findable([&](uint16_t r, uint16_t, uint32_t) {
+    ++rowStart_[r + 1u];
+    ++total;
+  });
+  for (size_t r = 1; r < rowStart_.size(); ++r) rowStart_[r] += rowStart_[r - 1];
+  index_.resize(total);
+  std::vector<uint32_t> next(rowStart_.begin(), rowStart_.end() - 1);
+  findable([&](uint16_t r, uint16_t c, uint32_t i) { index_[next[r]++] = IndexEntry{c, i}; });
+  next.clear();
+  next.shrink_to_fit();
+  // Within a row: by column, the first cell of a column kept.
+  uint32_t kept = 0;
+  for (size_t r = 0; r + 1 < rowStart_.size(); ++r) {
+    IndexEntry* begin = index_.data() + rowStart_[r];
+    IndexEntry* end = index_.data() + rowStart_[r + 1];
+    rowStart_[r] = kept;
+    auto byColumn = [](const IndexEntry& a, const IndexEntry& b) { return a.column < b.column; };
+    if (!std::is_sorted(begin, end, byColumn)) std::stable_sort(begin, end, byColumn);
+    for (IndexEntry* e = begin; e != end; ++e)
+      if (e == begin || e->column != (e - 1)->column) index_[kept++] = *e;
+  }
+  rowStart_.back() = kept;
+  index_.resize(kept);
+  index_.shrink_to_fit();
 }
 
 // --- queries -----------------------------------------------------------------------
@@ -400,11 +511,21 @@ bool Workbook::Data(int32_t i, int32_t j, size_t capacity, std::string* out) {
   out->clear();
   if (capacity == 0 || i < 1 || static_cast<size_t>(i - 1) >= rows_.size()) return Fail(48);
   if (j < 1 || j > columnCount_ || columns_[j - 1] < 0) return true;
-  uint16_t r = rows_[i - 1];
-  uint16_t c = static_cast<uint16_t>(columns_[j - 1]);
-  auto it = cellIndex_.find(CellKey(r, c));
-  if (it == cellIndex_.end()) return true;
-  return CellText(*cells_[it->second], capacity, out);
+  const CellRecord* cell = CellAt(i, j);
+  return !cell || CellText(*cell, capacity, out);
+}
+
+const CellRecord* Workbook::CellAt(int32_t i, int32_t j) const {
+  if (i < 1 || static_cast<size_t>(i - 1) >= rows_.size()) return nullptr;
+  if (j < 1 || j > columnCount_ || columns_[j - 1] < 0) return nullptr;
+  const uint16_t r = rows_[i - 1];
+  const auto c = static_cast<uint16_t>(columns_[j - 1]);
+  if (r + 1u >= rowStart_.size()) return nullptr;
+  const IndexEntry* begin = index_.data() + rowStart_[r];
+  const IndexEntry* end = index_.data() + rowStart_[r + 1];
+  const IndexEntry* at =
+      std::lower_bound(begin, end, c, [](const IndexEntry& e, uint16_t v) { return e.column < v; });
+  return at != end && at->column == c ? cells_[at->cell] : nullptr;
 }
 
 // --- the table -----------------------------------------------------------------------

@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "tvstd/abi.h"
@@ -52,6 +51,9 @@ class Workbook {
   // Text of row i, column j (from 1), cut to capacity characters. False (and,
   // for a bad row or a zero capacity, message 48) on failure.
   bool Data(int32_t i, int32_t j, size_t capacity, std::string* out);
+  // The cell at row i, column j (from 1) that Data reads, or nullptr for an
+  // empty place or one outside the sheet.
+  const CellRecord* CellAt(int32_t i, int32_t j) const;
 
   CellType TypeOf(const CellRecord& cell) const;
   // The cell's text as the sheet shows it; false when it does not fit capacity
@@ -60,10 +62,12 @@ class Workbook {
 
  private:
   bool Fail(int id, const char* arg = nullptr);
-  bool Add(std::unique_ptr<BiffRecord> record);
+  bool Add(BiffRecord* record);
   bool ReadRecords(BiffStream& stream);
   bool BuildSheet();
   const NumberFormatRecord* FormatFor(uint16_t index) const;
+  CellType NumericType(uint16_t xf) const;
+  void BuildIndex();
 
   std::string path_;
   int16_t version_ = 0;
@@ -77,13 +81,21 @@ class Workbook {
   tv_addr_t module_;
   uint32_t is1904_ = 0;
 
-  std::vector<std::unique_ptr<BiffRecord>> records_;  // owns every record
+  RecordArena records_;  // owns every record
   std::vector<CellRecord*> cells_;
   std::vector<XfRecord*> xfs_;
   std::vector<NumberFormatRecord*> formats_;
   std::shared_ptr<const SharedStrings> sst_;
-  // Position in cells_ of the cell a (row, column) query finds.
-  std::unordered_map<uint32_t, uint32_t> cellIndex_;
+  // The type of a numeric cell by its XF, worked out once for each XF.
+  std::vector<uint8_t> numericTypes_;
+  // The cells a (row, column) query finds: those of row r are
+  // index_[rowStart_[r]] up to index_[rowStart_[r + 1]], by column.
+  struct IndexEntry {
+    uint16_t column;
+    uint32_t cell;  // position in cells_
+  };
+  std::vector<uint32_t> rowStart_;
+  std::vector<IndexEntry> index_;
 };
 
 // Date text "dd/mm/yyyy" of serial in the 1900 or 1904 system.
@@ -93,6 +105,9 @@ std::string DateText(double serial, bool is1904);
 std::string TimeText(double serial);
 // "%lf" without trailing zeros.
 std::string NumberText(double value);
+// The same text in out (kNumberTextSize bytes); its length.
+constexpr size_t kNumberTextSize = 512;
+size_t FormatNumber(double value, char* out);
 
 // The process-wide table of open workbooks; a handle is a slot index.
 class WorkbookTable {

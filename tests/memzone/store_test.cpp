@@ -184,6 +184,62 @@ TEST_F(ZoneStore, LargeSortMatchesTheComparison) {
   EXPECT_EQ(z->out, 1);
 }
 
+// After a sort, a search gives the first element equal to the key, in both
+// orders, for every key there and for keys below, between and above them;
+// the same after a deletion and a re-sort. Texts of many lengths with many
+// repeats; browsing sees the records in order.
+TEST_F(ZoneStore, SortedSearchFindsTheFirstEqualElement) {
+  Zone* z = ZoneCreate(&inst_, "S");
+  uint32_t x = 777;
+  std::vector<std::string> texts;
+  for (int i = 0; i < 3000; ++i) {
+    x = x * 1103515245u + 12345u;
+    std::string t = "k" + std::to_string(x % 700);
+    if (i % 500 == 0) t += std::string(300, 'z');
+    texts.push_back(t);
+    ASSERT_TRUE(ZoneAdd(&inst_, z, items_.Text(t), items_.Long(i)));
+  }
+  auto check = [&](const char* what) {
+    SCOPED_TRACE(what);
+    std::vector<std::string> order;
+    std::vector<int32_t> values;
+    Item k, v;
+    for (bool ok = ZoneFirst(&inst_, z, &k, &v); ok; ok = ZoneNext(&inst_, z, &k, &v)) {
+      order.push_back(AsText(k));
+      values.push_back(AsLong(v));
+    }
+    ASSERT_EQ(order.size(), z->Count());
+    std::vector<std::string> probes = order;
+    for (const char* absent : {"", "a", "k", "k10x", "k5", "zzz", "k699zz"})
+      probes.push_back(absent);
+    for (const std::string& key : probes) {
+      const size_t first =
+          static_cast<size_t>(std::find(order.begin(), order.end(), key) - order.begin());
+      const bool found = ZoneSearchKey(&inst_, z, items_.Text(key), &v);
+      ASSERT_EQ(found, first < order.size()) << key;
+      if (!found) continue;
+      ASSERT_EQ(z->current, static_cast<int32_t>(first + 1)) << key;
+      ASSERT_EQ(AsLong(v), values[first]) << key;
+      ASSERT_EQ(z->found, 1);
+      ASSERT_TRUE(ZoneNext(&inst_, z, &k, &v) || first + 1 == order.size());
+    }
+  };
+  ASSERT_EQ(ZoneSort(&inst_, z, 1, false), 1);
+  check("ascending");
+  ASSERT_EQ(ZoneSort(&inst_, z, 0, false), 1);
+  check("descending, reversed");
+  for (int32_t p : {1, 1500, 2998}) ASSERT_TRUE(ZoneDeleteAt(&inst_, z, p));
+  check("after deletions");
+  Item k, v;
+  ASSERT_TRUE(ZoneRead(&inst_, z, 10, &k, &v));
+  ASSERT_TRUE(ZoneModify(&inst_, z, 10, items_.Text("k0"), items_.Long(-1)));
+  ASSERT_EQ(ZoneSort(&inst_, z, 0, false), 1);
+  check("descending, sorted anew");
+  ASSERT_EQ(ZoneSort(&inst_, z, 1, false), 1);
+  ASSERT_TRUE(ZoneAdd(&inst_, z, items_.Text("k0"), items_.Long(-2)));
+  check("an element added after the sort");
+}
+
 TEST_F(ZoneStore, UnsortedSearchForAnAbsentKey) {
   Zone* z = ZoneCreate(&inst_, "U");
   for (int32_t k : {5, 9, 7}) ZoneAdd(&inst_, z, items_.Long(k), items_.Long(k));

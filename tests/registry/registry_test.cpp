@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "registry/path.h"
 #include "support/scratch.h"
@@ -137,6 +138,89 @@ TEST_F(RegistryTest, CreateWalkAndDeleteKeys) {
   EXPECT_TRUE(DeleteKeyTree(store, kBase + "\\Gamma"));
   EXPECT_EQ(NextKey(store, second), "");
   EXPECT_FALSE(DeleteKeyTree(store, kBase + "\\Gamma"));
+}
+
+// A walk resumes where it was even when another walk ran in between, and a
+// key added or deleted among the siblings since the last step is seen.
+TEST_F(RegistryTest, WalksResumeAndSeeChangedSiblings) {
+  auto name = [](const char* prefix, int i) {
+    return std::string(prefix) + (i < 10 ? "0" : "") + std::to_string(i);
+  };
+  for (int i = 0; i < 20; ++i) ASSERT_TRUE(CreateKey(store, kBase + "\\A\\" + name("k", i)));
+  for (int i = 0; i < 5; ++i) ASSERT_TRUE(CreateKey(store, kBase + "\\B\\" + name("k", i)));
+  std::string a = FirstSubKey(store, kBase + "\\A");
+  for (int i = 1; i <= 5; ++i) a = NextKey(store, a);
+  EXPECT_EQ(a, kBase + "\\A\\k05");
+  int seen = 1;
+  for (std::string b = FirstSubKey(store, kBase + "\\B"); !(b = NextKey(store, b)).empty();) ++seen;
+  EXPECT_EQ(seen, 5);
+  // The same name in the other parent is not where this walk stands.
+  EXPECT_EQ(NextKey(store, kBase + "\\B\\k03"), kBase + "\\B\\k04");
+  EXPECT_EQ(NextKey(store, a), kBase + "\\A\\k06");
+  // Keys before the current one go, one comes right after it.
+  ASSERT_TRUE(DeleteKeyTree(store, kBase + "\\A\\k00"));
+  ASSERT_TRUE(DeleteKeyTree(store, kBase + "\\A\\k01"));
+  ASSERT_TRUE(CreateKey(store, kBase + "\\A\\k065"));
+  a = NextKey(store, kBase + "\\A\\k06");
+  EXPECT_EQ(a, kBase + "\\A\\k065");
+  EXPECT_EQ(NextKey(store, a), kBase + "\\A\\k07");
+  // The next key deleted under the walk: the one after it follows.
+  ASSERT_TRUE(DeleteKeyTree(store, kBase + "\\A\\k08"));
+  EXPECT_EQ(NextKey(store, kBase + "\\A\\k07"), kBase + "\\A\\k09");
+  // Names compare exactly: another letter case is no key of the walk.
+  EXPECT_EQ(NextKey(store, kBase + "\\A\\K09"), kBase + "\\A\\");
+  EXPECT_EQ(NextKey(store, kBase + "\\A\\k19"), "");
+}
+
+// The enumeration-by-index form of the step (the system registry's): right
+// with a good hint, a stale one, one past the end, and for a name that is
+// not there.
+TEST(RegistryKey, StepByIndexFollowsItsHint) {
+  class ListKey final : public Key {
+   public:
+    explicit ListKey(std::vector<std::string> names) : names_(std::move(names)) {}
+    bool SubkeyName(uint32_t index, std::string& name) override {
+      ++calls;
+      if (index >= names_.size()) return false;
+      name = names_[index];
+      return true;
+    }
+    bool ValueName(uint32_t, std::string&) override { return false; }
+    bool QueryValue(std::string_view, uint32_t&, uint32_t&, std::vector<uint8_t>*) override {
+      return false;
+    }
+    bool SetValue(std::string_view, uint32_t, const uint8_t*, size_t) override { return false; }
+    int calls = 0;
+
+   private:
+    std::vector<std::string> names_;
+  };
+  ListKey key({"a", "b", "c", "d"});
+  struct Case {
+    const char* name;
+    uint32_t hint;
+    Sibling result;
+    const char* next;
+    uint32_t hintAfter;
+  } cases[] = {
+      {"b", 1, Sibling::kNext, "c", 2},   {"b", 3, Sibling::kNext, "c", 2},
+      {"b", 9, Sibling::kNext, "c", 2},   {"d", 3, Sibling::kLast, "", 3},
+      {"x", 0, Sibling::kMissing, "", 0}, {"", 0, Sibling::kMissing, "", 0},
+      {"B", 1, Sibling::kMissing, "", 1},
+  };
+  for (const Case& c : cases) {
+    uint32_t hint = c.hint;
+    std::string next;
+    EXPECT_EQ(key.SubkeyAfter(c.name, hint, next), c.result) << c.name << " " << c.hint;
+    EXPECT_EQ(next, c.next) << c.name;
+    EXPECT_EQ(hint, c.hintAfter) << c.name;
+  }
+  // A right hint costs two enumerations, whatever the place.
+  key.calls = 0;
+  uint32_t hint = 2;
+  std::string next;
+  key.SubkeyAfter("c", hint, next);
+  EXPECT_EQ(key.calls, 2);
 }
 
 TEST_F(RegistryTest, ExistAndDefaultValue) {

@@ -19,6 +19,7 @@
 #include "fileio/fileio.h"
 #include "support/data_gen.h"
 #include "tool_support.h"
+#include "xls/biff_builder.h"
 #include "xls/workbook.h"
 
 #ifdef _WIN32
@@ -284,6 +285,48 @@ TEST_F(ToolTest, XlsJsonIsTypedAndInfoDescribes) {
   WriteFile(P("junk.xls"), RandomBytes(3000, 3));
   EXPECT_EQ(Run({"xls", "info", P("junk.xls")}).code, 2);
   EXPECT_EQ(Run({"xls", "info", P("missing.xls")}).code, 3);
+}
+
+// Booleans (a BOOLERR cell and a formula's truth value), blank cells and
+// dates in each output form; --dates applies to CSV and TSV only.
+TEST_F(ToolTest, XlsBooleansBlanksAndDateForms) {
+  xlstest::Records r(xlstest::Biff::k8);
+  r.Bof(0x0005).DateMode(false).Styles({14}, {}).Eof().Bof();  // XF 16: a date
+  r.Label(0, 0, u"flag").Label(0, 1, u"when").Label(0, 2, u"n").Label(0, 3, u"test");
+  r.BoolErr(1, 0, 1, false)
+      .Number(1, 1, 36526, 16)
+      .Blank(1, 2)
+      .Formula(1, 3, xlstest::SpecialResult(1, 0));
+  r.BoolErr(2, 0, 0, false).Blank(2, 1).Number(2, 2, 2.5).BoolErr(2, 3, 7, true);
+  r.Eof();
+  xlstest::WriteFile(P("b.xls"), r.bytes());
+  struct Case {
+    std::vector<std::string> options;
+    std::string out;
+  } cases[] = {
+      {{"--format", "json", "--sheet-titles"},
+       "[\n  {\"flag\": true, \"when\": \"2000-01-01\", \"n\": null, \"test\": false},\n"
+       "  {\"flag\": false, \"when\": null, \"n\": 2.5, \"test\": \"#DIV/0!\"}\n]\n"},
+      {{"--format", "json", "--dates", "text"},
+       "[\n  [\"flag\", \"when\", \"n\", \"test\"],\n"
+       "  [true, \"2000-01-01\", null, false],\n  [false, null, 2.5, \"#DIV/0!\"]\n]\n"},
+      {{}, "flag,when,n,test\n1,01/01/2000,,0\n0,,2.5,#DIV/0!\n"},
+      {{"--dates", "iso"}, "flag,when,n,test\n1,2000-01-01,,0\n0,,2.5,#DIV/0!\n"},
+      {{"--format", "tsv", "--dates", "iso", "--sheet-titles"},
+       "flag\twhen\tn\ttest\n1\t2000-01-01\t\t0\n0\t\t2.5\t#DIV/0!\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"xls", "dump"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    args.push_back(P("b.xls"));
+    const Result out = Run(args);
+    EXPECT_EQ(out.code, 0) << out.err;
+    EXPECT_EQ(out.out, c.out) << args[2];
+  }
+  const Result bad = Run({"xls", "dump", "--dates", "us", P("b.xls")});
+  EXPECT_EQ(bad.code, 1);
+  EXPECT_NE(bad.err.find("text or iso"), std::string::npos) << bad.err;
+  EXPECT_NE(Run({"xls", "dump", "--help"}).out.find("empty cells as null"), std::string::npos);
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "biff_builder.h"
 #include "xls/workbook.h"
@@ -70,6 +73,70 @@ TEST(SheetModel, TextsOfValues) {
                {0, "00:00:00"},   {0.99999999, "00:00:00"}, {1.0 / 86400 * 61, "00:01:01"}};
   for (const Time& t : times) EXPECT_EQ(TimeText(t.v), t.text) << t.v;
   EXPECT_EQ(TimeText(std::nan("")), "??:??:??");
+}
+
+// The number text is "%lf" with its trailing zeros cut, to the last digit:
+// checked against the C library on values of every kind, a seeded random
+// sweep over all bit patterns and over decimals near the rounding boundary.
+TEST(SheetModel, NumberTextIsTheCLibrarysText) {
+  auto reference = [](double v) {
+    char buffer[512];
+    std::snprintf(buffer, sizeof buffer, "%lf", v);
+    std::string s = buffer;
+    if (s.find('.') != std::string::npos) {
+      while (!s.empty() && s.back() == '0') s.pop_back();
+      if (!s.empty() && s.back() == '.') s.pop_back();
+    }
+    return s;
+  };
+  std::vector<double> values = {0.0,
+                                -0.0,
+                                1e-7,
+                                -1e-7,
+                                5e-7,
+                                -5e-7,
+                                4.9999999e-7,
+                                0.0000005000000000001,
+                                0.0000015,
+                                0.0000025,
+                                0.1234565,
+                                2.5,
+                                1e15,
+                                1e16,
+                                1e22,
+                                1e23,
+                                9007199254740991.0,
+                                9007199254740992.0,
+                                9007199254740993.0,
+                                -9007199254740992.0,
+                                4503599627370495.5,
+                                1.7976931348623157e308,
+                                -1.7976931348623157e308,
+                                2.2250738585072014e-308,
+                                4.9406564584124654e-324,
+                                std::numeric_limits<double>::infinity(),
+                                -std::numeric_limits<double>::infinity(),
+                                std::nan(""),
+                                -std::nan("")};
+  uint64_t x = 0x9E3779B97F4A7C15ull;
+  auto next = [&] {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return x;
+  };
+  for (int i = 0; i < 100000; ++i) {
+    uint64_t bits = next();
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    values.push_back(d);
+    // Decimals of a sheet: integers of up to 12 digits over a power of ten,
+    // and halves of the sixth decimal.
+    const auto n = static_cast<int64_t>(next() % 1000000000000ull) - 500000000000ll;
+    values.push_back(static_cast<double>(n) / std::pow(10.0, static_cast<int>(next() % 12)));
+    values.push_back((static_cast<double>(next() % 2000000) + 0.5) / 1e6);
+  }
+  for (double v : values) ASSERT_EQ(NumberText(v), reference(v)) << std::hexfloat << v;
 }
 
 TEST(SheetModel, TitlesTypesAndMixedColumns) {
@@ -214,6 +281,28 @@ TEST(SheetModel, QueriesAnswerAsTheCellScanDoes) {
   EXPECT_EQ(s.Text(2, 1), "3");
   EXPECT_EQ(s.Text(3, 2), "");  // row 1 column 1 stands after row 2
   EXPECT_EQ(s.Text(3, 1), "");
+}
+
+TEST(SheetModel, QueriesFindTheFirstCellOfAPlace) {
+  // Columns out of order within a row, a place given twice (the first one
+  // counts) and a row that comes back after a lower one.
+  Records r(Biff::k3);
+  r.Bof().Number(0, 0, 1).Number(0, 2, 3).Number(0, 1, 2).Number(0, 1, 99);
+  r.Number(1, 0, 5).Number(1, 0, 6).Number(1, 3, 7).Number(1, 2, 8).Eof();
+  Sheet s(r);
+  ASSERT_TRUE(s.ok);
+  ASSERT_EQ(s.book.RowCount(), 2u);
+  ASSERT_EQ(s.book.ColumnCount(), 4);
+  const char* expected[2][4] = {{"1", "2", "3", ""}, {"5", "", "8", "7"}};
+  for (int32_t i = 1; i <= 2; ++i)
+    for (int32_t j = 1; j <= 4; ++j)
+      EXPECT_EQ(s.Text(i, j), expected[i - 1][j - 1]) << i << "," << j;
+  EXPECT_EQ(s.book.CellAt(1, 4), nullptr);
+  EXPECT_EQ(s.book.CellAt(3, 1), nullptr);
+  EXPECT_EQ(s.book.CellAt(1, 5), nullptr);
+  EXPECT_EQ(s.book.CellAt(0, 1), nullptr);
+  ASSERT_NE(s.book.CellAt(2, 3), nullptr);
+  EXPECT_EQ(s.book.CellAt(2, 3)->GetValue(), 8);
 }
 
 TEST(SheetModel, FormulaStringAfterSharedFormulaRecord) {

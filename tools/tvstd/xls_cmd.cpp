@@ -1,12 +1,15 @@
 // tvstd xls info | dump: the sheet the spreadsheet reader builds from a
 // workbook, as a summary or as CSV, TSV or JSON. The workbook's text is in the
 // ANSI code page (Windows-1252); it is written as UTF-8 unless asked otherwise.
-#include <algorithm>
+// The sheet is read through the reader's own index, one lookup a cell, and
+// written out as it goes through a buffer of bounded size.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "cli.h"
 #include "console.h"
@@ -18,29 +21,6 @@ namespace {
 
 using xls::CellRecord;
 using xls::Workbook;
-
-// The rows and columns of the sheet, numbered as the xls functions number them.
-struct Sheet {
-  std::vector<uint16_t> rows;     // distinct rows in order of appearance
-  std::vector<uint16_t> columns;  // sorted distinct columns
-  std::map<uint32_t, const CellRecord*> cells;
-};
-
-Sheet MapSheet(const Workbook& w) {
-  Sheet s;
-  bool first = true;
-  uint16_t previous = 0;
-  for (const CellRecord* c : w.Cells()) {
-    if (first || c->row_ != previous) s.rows.push_back(c->row_);
-    first = false;
-    previous = c->row_;
-    s.cells.emplace((uint32_t{c->row_} << 16) | c->column_, c);
-    auto it = std::lower_bound(s.columns.begin(), s.columns.end(), c->column_);
-    if ((it == s.columns.end() || *it != c->column_) && s.columns.size() < xls::kMaxColumns)
-      s.columns.insert(it, c->column_);
-  }
-  return s;
-}
 
 const TvInstanceRecord* EnglishInstance() {
   static TvInstanceRecord record = [] {
@@ -80,25 +60,67 @@ const char* TypeName(uint16_t t) {
   }
 }
 
-// One value of the sheet: its text as the xls functions give it and its type
-// (kTypeError for an empty place).
+// One place of the sheet: its text as the xls functions give it and its type
+// (kTypeError for an empty place: no cell, or a blank one).
 struct Value {
   std::string text;
   uint16_t type = xls::kTypeError;
+  bool boolean = false;
 };
 
-Value ValueAt(Workbook& w, const Sheet& s, size_t i, size_t j) {
-  Value v;
-  auto it = s.cells.find((uint32_t{s.rows[i]} << 16) | s.columns[j]);
-  if (it == s.cells.end()) return v;
-  if (!w.Data(static_cast<int32_t>(i + 1), static_cast<int32_t>(j + 1), 32767, &v.text))
-    v.text.clear();
-  v.type = w.TypeOf(*it->second);
-  return v;
+bool IsBlank(const CellRecord& c) { return c.id_ == 0x0201 || c.id_ == 0x0001; }
+
+// Reads place (i, j) (from 1) into v, reusing its text's storage.
+void ReadValue(const Workbook& w, int32_t i, int32_t j, Value* v) {
+  v->text.clear();
+  v->type = xls::kTypeError;
+  v->boolean = false;
+  const CellRecord* c = w.CellAt(i, j);
+  if (!c) return;
+  if (!w.CellText(*c, 32767, &v->text)) v->text.clear();
+  if (IsBlank(*c)) return;
+  v->type = w.TypeOf(*c);
+  v->boolean = c->IsBoolean();
 }
 
-std::string JsonString(const std::string& s) {
-  std::string out = "\"";
+// Output written as it is made: through a buffer to a stream.
+class Sink {
+ public:
+  Sink(std::FILE* f, std::string what) : f_(f), what_(std::move(what)) { buffer_.reserve(kSize); }
+  void Add(std::string_view s) {
+    buffer_.append(s);
+    if (buffer_.size() >= kSize) Flush();
+  }
+  void Add(char c) {
+    buffer_.push_back(c);
+    if (buffer_.size() >= kSize) Flush();
+  }
+  void Flush() {
+    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), f_) != buffer_.size())
+      Fail(kExitIo, "cannot write " + what_);
+    buffer_.clear();
+  }
+
+ private:
+  static constexpr size_t kSize = 1 << 16;
+  std::FILE* f_;
+  std::string what_;
+  std::string buffer_;
+};
+
+// The workbook's text (Windows-1252) in UTF-8, or as it is; ASCII as it is.
+void AppendText(std::string& out, std::string_view t, bool utf8) {
+  if (utf8)
+    for (unsigned char c : t)
+      if (c >= 0x80) {
+        out += util::Cp1252ToUtf8(t);
+        return;
+      }
+  out.append(t);
+}
+
+void AppendJsonString(std::string& out, std::string_view s) {
+  out += '"';
   for (unsigned char c : s) {
     switch (c) {
       case '"': out += "\\\""; break;
@@ -116,7 +138,7 @@ std::string JsonString(const std::string& s) {
         }
     }
   }
-  return out + "\"";
+  out += '"';
 }
 
 // "dd/mm/yyyy" as ISO 8601; other texts unchanged.
@@ -133,26 +155,48 @@ bool IsJsonNumber(const std::string& t) {
   return end && *end == '\0' && std::isfinite(d) && t.find_first_of("xXnNiI") == std::string::npos;
 }
 
-std::string JsonValue(const Value& v, bool utf8) {
-  const std::string text = utf8 ? util::Cp1252ToUtf8(v.text) : v.text;
-  if (v.type == xls::kTypeError) return "null";
-  if (v.type == xls::kTypeDouble && IsJsonNumber(text)) return text;
-  if (v.type == xls::kTypeDate) return JsonString(IsoDate(text));
-  return JsonString(text);
+// The JSON value of v, appended to out; scratch holds converted text.
+void AppendJsonValue(std::string& out, const Value& v, std::string& scratch) {
+  if (v.type == xls::kTypeError) {
+    out += "null";
+  } else if (v.boolean && (v.text == "0" || v.text == "1")) {
+    out += v.text == "1" ? "true" : "false";
+  } else if (v.type == xls::kTypeDouble && IsJsonNumber(v.text)) {
+    out += v.text;
+  } else {
+    scratch.clear();
+    AppendText(scratch, v.type == xls::kTypeDate ? IsoDate(v.text) : v.text, true);
+    AppendJsonString(out, scratch);
+  }
 }
 
-std::string CsvField(const std::string& s) {
-  if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
-  std::string out = "\"";
+// Whether s holds one of the bytes of set (a handful): one pass over s.
+template <size_t N>
+bool HasAny(std::string_view s, const char (&set)[N]) {
+  for (char c : s)
+    for (size_t k = 0; k + 1 < N; ++k)
+      if (c == set[k]) return true;
+  return false;
+}
+
+void AppendCsvField(std::string& out, std::string_view s) {
+  if (!HasAny(s, ",\"\r\n")) {
+    out.append(s);
+    return;
+  }
+  out += '"';
   for (char c : s) {
     if (c == '"') out += '"';
     out += c;
   }
-  return out + "\"";
+  out += '"';
 }
 
-std::string TsvField(const std::string& s) {
-  std::string out;
+void AppendTsvField(std::string& out, std::string_view s) {
+  if (!HasAny(s, "\t\n\r\\")) {
+    out.append(s);
+    return;
+  }
   for (char c : s) {
     switch (c) {
       case '\t': out += "\\t"; break;
@@ -162,107 +206,149 @@ std::string TsvField(const std::string& s) {
       default: out += c;
     }
   }
-  return out;
 }
 
 int RunInfo(const Args& args, const Common&) {
   args.Expect(1, 1);
   auto w = OpenWorkbook(args);
-  const Sheet s = MapSheet(*w);
+  const auto rows = static_cast<int32_t>(w->RowCount());
+  const int32_t columns = w->ColumnCount() > 0 ? w->ColumnCount() : 0;
   std::string out;
   out += "file: " + args.Positional()[0] + "\n";
   out += "version: BIFF" + std::to_string(VersionOf(*w)) + "\n";
   out += std::string("dates: ") + (w->Is1904() ? "1904" : "1900") + " system\n";
-  out += "rows: " + std::to_string(s.rows.size()) + " (the first holds the titles)\n";
-  out += "columns: " + std::to_string(s.columns.size()) + "\n";
-  for (size_t j = 0; j < s.columns.size(); ++j) {
+  out += "rows: " + std::to_string(rows) + " (the first holds the titles)\n";
+  out += "columns: " + std::to_string(columns) + "\n";
+  Value v;
+  for (int32_t j = 1; j <= columns; ++j) {
     // The type of column j is that of its values below the title row.
     uint16_t type = xls::kTypeError;
-    for (size_t i = 1; i < s.rows.size(); ++i) {
-      const Value v = ValueAt(*w, s, i, j);
+    for (int32_t i = 2; i <= rows; ++i) {
+      ReadValue(*w, i, j, &v);
       if (v.type == xls::kTypeError) continue;
       type = type == xls::kTypeError || type == v.type ? v.type
                                                        : static_cast<uint16_t>(xls::kTypeString);
     }
-    const Value title = ValueAt(*w, s, 0, j);
+    ReadValue(*w, 1, j, &v);
     char line[64];
-    std::snprintf(line, sizeof line, "  %3zu  %-7s ", j + 1, TypeName(type));
-    out += line + util::Cp1252ToUtf8(title.text) + "\n";
+    std::snprintf(line, sizeof line, "  %3d  %-7s ", static_cast<int>(j), TypeName(type));
+    out += line + util::Cp1252ToUtf8(v.text) + "\n";
   }
   std::fputs(out.c_str(), stdout);
   return kExitOk;
 }
 
+struct DumpOptions {
+  std::string format;
+  bool utf8;
+  bool titles;
+  bool isoDates;
+};
+
+void WriteSheet(const Workbook& w, const DumpOptions& o, Sink& sink) {
+  const auto rows = static_cast<int32_t>(w.RowCount());
+  const int32_t nc = w.ColumnCount() > 0 ? w.ColumnCount() : 0;
+  Value v;
+  std::vector<std::string> names;
+  if (o.titles) {
+    std::map<std::string, int> seen;
+    for (int32_t j = 1; j <= nc; ++j) {
+      ReadValue(w, 1, j, &v);
+      std::string t;
+      AppendText(t, v.text, o.utf8);
+      if (t.empty()) t = "column " + std::to_string(j);
+      if (int n = ++seen[t]; n > 1) t += "_" + std::to_string(n);
+      names.push_back(t);
+    }
+  }
+  std::string line, scratch;
+  const int32_t firstRow = o.titles ? 2 : 1;
+  if (o.format == "json") {
+    sink.Add("[");
+    for (int32_t i = firstRow; i <= rows; ++i) {
+      line.assign(i == firstRow ? "\n  " : ",\n  ");
+      line += o.titles ? '{' : '[';
+      for (int32_t j = 1; j <= nc; ++j) {
+        if (j > 1) line += ", ";
+        if (o.titles) {
+          AppendJsonString(line, names[static_cast<size_t>(j - 1)]);
+          line += ": ";
+        }
+        ReadValue(w, i, j, &v);
+        AppendJsonValue(line, v, scratch);
+      }
+      line += o.titles ? '}' : ']';
+      sink.Add(line);
+    }
+    sink.Add(rows >= firstRow ? "\n]\n" : "]\n");
+    return;
+  }
+  const bool csv = o.format == "csv";
+  auto field = csv ? AppendCsvField : AppendTsvField;
+  const char sep = csv ? ',' : '\t';
+  if (o.titles) {
+    line.clear();
+    for (size_t j = 0; j < names.size(); ++j) {
+      if (j) line += sep;
+      field(line, names[j]);
+    }
+    line += '\n';
+    sink.Add(line);
+  }
+  for (int32_t i = firstRow; i <= rows; ++i) {
+    line.clear();
+    for (int32_t j = 1; j <= nc; ++j) {
+      if (j > 1) line += sep;
+      ReadValue(w, i, j, &v);
+      if (o.isoDates && v.type == xls::kTypeDate) v.text = IsoDate(v.text);
+      scratch.clear();
+      AppendText(scratch, v.text, o.utf8);
+      field(line, scratch);
+    }
+    line += '\n';
+    sink.Add(line);
+  }
+}
+
 int RunDump(const Args& args, const Common&) {
   args.Expect(1, 1);
-  const std::string format = args.Get("format", "csv");
-  if (format != "csv" && format != "tsv" && format != "json")
-    Fail(kExitUsage, "unknown format " + Quote(format) + " (csv, tsv or json)");
+  DumpOptions o;
+  o.format = args.Get("format", "csv");
+  if (o.format != "csv" && o.format != "tsv" && o.format != "json")
+    Fail(kExitUsage, "unknown format " + Quote(o.format) + " (csv, tsv or json)");
   const std::string encoding = args.Get("encoding", "utf-8");
   if (encoding != "utf-8" && encoding != "utf8" && encoding != "ansi")
     Fail(kExitUsage, "unknown encoding " + Quote(encoding) + " (utf-8 or ansi)");
-  const bool utf8 = encoding != "ansi" || format == "json";
-  const bool titles = args.Has("sheet-titles");
+  const std::string dates = args.Get("dates", "text");
+  if (dates != "text" && dates != "iso")
+    Fail(kExitUsage, "unknown date form " + Quote(dates) + " (text or iso)");
+  o.utf8 = encoding != "ansi" || o.format == "json";
+  o.titles = args.Has("sheet-titles");
+  o.isoDates = dates == "iso";
   const std::string output = args.Get("output", "-");
   if (output != "-" && !args.Has("force") && FileExists(output))
     Fail(kExitIo, Quote(output) + " already exists (use --force to replace it)");
 
   auto w = OpenWorkbook(args);
-  const Sheet s = MapSheet(*w);
-  const size_t nc = s.columns.size();
-  std::vector<std::string> names;
-  if (titles) {
-    std::map<std::string, int> seen;
-    for (size_t j = 0; j < nc; ++j) {
-      std::string t = ValueAt(*w, s, 0, j).text;
-      if (utf8) t = util::Cp1252ToUtf8(t);
-      if (t.empty()) t = "column " + std::to_string(j + 1);
-      if (int n = ++seen[t]; n > 1) t += "_" + std::to_string(n);
-      names.push_back(t);
-    }
-  }
-
-  std::string out;
-  const size_t firstRow = titles ? 1 : 0;
-  if (format == "json") {
-    out += "[";
-    for (size_t i = firstRow; i < s.rows.size(); ++i) {
-      out += i == firstRow ? "\n  " : ",\n  ";
-      out += titles ? "{" : "[";
-      for (size_t j = 0; j < nc; ++j) {
-        if (j) out += ", ";
-        if (titles) out += JsonString(names[j]) + ": ";
-        out += JsonValue(ValueAt(*w, s, i, j), true);
-      }
-      out += titles ? "}" : "]";
-    }
-    out += s.rows.size() > firstRow ? "\n]\n" : "]\n";
-  } else {
-    auto field = format == "csv" ? CsvField : TsvField;
-    const char* sep = format == "csv" ? "," : "\t";
-    if (titles) {
-      for (size_t j = 0; j < nc; ++j) out += (j ? sep : "") + field(names[j]);
-      out += "\n";
-    }
-    for (size_t i = firstRow; i < s.rows.size(); ++i) {
-      for (size_t j = 0; j < nc; ++j) {
-        std::string t = ValueAt(*w, s, i, j).text;
-        out += (j ? sep : "") + field(utf8 ? util::Cp1252ToUtf8(t) : t);
-      }
-      out += "\n";
-    }
-  }
-
   if (output == "-") {
-    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size())
-      Fail(kExitIo, "cannot write standard output");
+    Sink sink(stdout, "standard output");
+    WriteSheet(*w, o, sink);
+    sink.Flush();
+    if (std::fflush(stdout) != 0) Fail(kExitIo, "cannot write standard output");
     return kExitOk;
   }
   OutputFile file(output);
   std::FILE* f = OpenFile(file.temp(), "wb");
   if (!f) Fail(kExitIo, "cannot create " + Quote(output));
-  const bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-  if (std::fclose(f) != 0 || !ok) Fail(kExitIo, "cannot write " + Quote(output));
+  try {
+    Sink sink(f, Quote(output));
+    WriteSheet(*w, o, sink);
+    sink.Flush();
+  } catch (...) {
+    std::fclose(f);
+    throw;
+  }
+  if (std::fclose(f) != 0) Fail(kExitIo, "cannot write " + Quote(output));
   file.Commit(true);
   return kExitOk;
 }
@@ -282,7 +368,10 @@ std::vector<Command> XlsCommands() {
        "Write the sheet of a workbook (all its cells, the first row holding the titles).",
        "Options:\n"
        "      --format FMT      csv (the default), tsv or json (typed values: numbers,\n"
-       "                        dates as ISO 8601 text, times as hh:mm:ss, empty as null)\n"
+       "                        booleans as true or false, dates as ISO 8601 text, times\n"
+       "                        as hh:mm:ss, empty cells as null)\n"
+       "      --dates FORM      dates in CSV and TSV as text (dd/mm/yyyy, the default)\n"
+       "                        or iso (yyyy-mm-dd); JSON always has ISO 8601\n"
        "      --sheet-titles    treat the first row as column titles: a header line in\n"
        "                        CSV and TSV, objects keyed by title in JSON\n"
        "      --encoding ENC    utf-8 (the default) or ansi (the workbook's code page,\n"
@@ -292,6 +381,7 @@ std::vector<Command> XlsCommands() {
        {{"format", 0, true},
         {"sheet-titles", 0, false},
         {"encoding", 0, true},
+        {"dates", 0, true},
         {"output", 'o', true},
         {"force", 0, false}},
        RunDump},
