@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "bridge/bridge.h"
 #include "cli.h"
 #include "compact/compact_file.h"
 #include "compact/ui.h"
@@ -81,7 +82,9 @@ std::string InDirectoryOf(const std::string& file, const std::string& name) {
   return dir.empty() ? name : TextOf(dir / PathOf(name));
 }
 
-int RunCompact(const Args& args, const Common& common, bool expand) {
+int RunCompact(const Args& args, const Common& common, bool expand,
+               const std::vector<OptionDef>& options) {
+  if (!expand && args.Has("lzh")) return RunCompactLzh(args, common);
   args.Expect(1);
   const auto& files = args.Positional();
   if (args.Has("output") && files.size() > 1) Fail(kExitUsage, "-o needs a single input file");
@@ -91,43 +94,48 @@ int RunCompact(const Args& args, const Common& common, bool expand) {
   // Compacted data on a terminal is of no use to anyone and can upset it.
   if (!expand && !force && args.Get("output") == "-" && IsTerminal(Stream::kOut))
     Fail(kExitUsage, "compacted data not written to a terminal (use -o FILE or --force)");
+  auto one = [&](const std::string& source) {
+    if (!FileExists(source)) Fail(kExitIo, "cannot open " + Quote(source));
+    if (expand && IsLzhFile(source)) return UncompactLzh(source, args, common);
+    std::string target = args.Get("output");
+    if (target.empty() && !expand) target = source + suffix;
+    if (target.empty() && EndsWith(source, suffix))
+      target = source.substr(0, source.size() - suffix.size());
+    if (target.empty()) {
+      const std::string stored = StoredName(source);
+      if (stored.empty())
+        Fail(kExitUsage, "cannot tell the output name of " + Quote(source) + "; use -o");
+      target = InDirectoryOf(source, stored);
+    }
+    // "-o -" is standard output, as for the other commands: the result is
+    // made in a private temporary file and copied out once complete.
+    const bool toStdout = target == "-";
+    if (!toStdout && !force && FileExists(target))
+      Fail(kExitIo, Quote(target) + " already exists (use --force to replace it)");
+    std::optional<OutputFile> out;
+    std::optional<TempFile> direct;
+    if (toStdout)
+      direct.emplace();
+    else
+      out.emplace(target);
+    ProgressBar bar(common, source);
+    ToolUi ui(bar);
+    const std::string from = EngineName(source);
+    const std::string to = EngineName(toStdout ? direct->path() : out->temp());
+    const int16_t code = expand ? compact::DecompactFile(from.c_str(), to.c_str(), 0, 1)
+                                : compact::CompactFile(from.c_str(), to.c_str());
+    bar.Done();
+    if (code != compact::kCompactOk) FailFor(code, source, toStdout ? "standard output" : target);
+    if (toStdout)
+      CopyToStdout(direct->path());
+    else
+      out->Commit(true);
+  };
+  if (expand) return RunEach("uncompact", args, options, files, {}, common, one);
   int status = kExitOk;
   for (const std::string& source : files) {
     try {
-      if (!FileExists(source)) Fail(kExitIo, "cannot open " + Quote(source));
-      std::string target = args.Get("output");
-      if (target.empty() && !expand) target = source + suffix;
-      if (target.empty() && EndsWith(source, suffix))
-        target = source.substr(0, source.size() - suffix.size());
-      if (target.empty()) {
-        const std::string stored = StoredName(source);
-        if (stored.empty())
-          Fail(kExitUsage, "cannot tell the output name of " + Quote(source) + "; use -o");
-        target = InDirectoryOf(source, stored);
-      }
-      // "-o -" is standard output, as for the other commands: the result is
-      // made in a private temporary file and copied out once complete.
-      const bool toStdout = target == "-";
-      if (!toStdout && !force && FileExists(target))
-        Fail(kExitIo, Quote(target) + " already exists (use --force to replace it)");
-      std::optional<OutputFile> out;
-      std::optional<TempFile> direct;
-      if (toStdout)
-        direct.emplace();
-      else
-        out.emplace(target);
-      ProgressBar bar(common, source);
-      ToolUi ui(bar);
-      const std::string from = EngineName(source);
-      const std::string to = EngineName(toStdout ? direct->path() : out->temp());
-      const int16_t code = expand ? compact::DecompactFile(from.c_str(), to.c_str(), 0, 1)
-                                  : compact::CompactFile(from.c_str(), to.c_str());
-      bar.Done();
-      if (code != compact::kCompactOk) FailFor(code, source, toStdout ? "standard output" : target);
-      if (toStdout)
-        CopyToStdout(direct->path());
-      else
-        out->Commit(true);
+      one(source);
     } catch (const Failure& f) {
       if (f.code == kExitUsage || files.size() == 1) throw;
       std::fprintf(stderr, "tvstd %s: %s\n", expand ? "uncompact" : "compact", f.message.c_str());
@@ -186,6 +194,8 @@ constexpr char kCompactHelp[] =
     "  -S, --suffix SUF      output name FILE + SUF (default .cmp)\n"
     "      --force           replace an existing output file; write compacted data\n"
     "                        to a terminal\n"
+    "      --lzh ARCHIVE     write one LHA archive (.lzh) holding the files and\n"
+    "                        folders named ('-': standard output)\n"
     "The input file is kept. A file that would not shrink is stored as a plain copy.\n";
 
 constexpr char kUncompactHelp[] =
@@ -194,18 +204,28 @@ constexpr char kUncompactHelp[] =
     "  -S, --suffix SUF      FILE + SUF gives FILE (default .cmp); other names give\n"
     "                        the name stored in the file, in the input's directory\n"
     "      --force           replace an existing output file\n"
-    "Reads the current format, the older format and stored copies.\n";
+    "      --jobs N          inputs worked on at once (default: the processors)\n"
+    "Reads the current format, the older format and stored copies, and LHA\n"
+    "archives (.lzh, members -lh5- and -lh0-), extracted below -o DIR or else\n"
+    "beside the archive.\n";
 
 }  // namespace
 
 std::vector<Command> CompactCommands() {
   const std::vector<OptionDef> options = {
       {"output", 'o', true}, {"suffix", 'S', true}, {"force", 0, false}};
+  std::vector<OptionDef> compactOptions = options;
+  compactOptions.push_back({"lzh", 0, true});
+  std::vector<OptionDef> uncompactOptions = options;
+  uncompactOptions.push_back(JobsOption());
   return {
-      {"compact", "[OPTIONS] FILE...", "Compact files (-lh5- coding).", kCompactHelp, options,
-       [](const Args& a, const Common& c) { return RunCompact(a, c, false); }},
-      {"uncompact", "[OPTIONS] FILE...", "Restore compacted files.", kUncompactHelp, options,
-       [](const Args& a, const Common& c) { return RunCompact(a, c, true); }},
+      {"compact", "[OPTIONS] FILE...", "Compact files (-lh5- coding).", kCompactHelp,
+       compactOptions, [](const Args& a, const Common& c) { return RunCompact(a, c, false, {}); }},
+      {"uncompact", "[OPTIONS] FILE...", "Restore compacted files.", kUncompactHelp,
+       uncompactOptions,
+       [uncompactOptions](const Args& a, const Common& c) {
+         return RunCompact(a, c, true, uncompactOptions);
+       }},
       {"compare",
        "FILE1 FILE2",
        "Compare two files byte for byte (exit 0 same, 4 different).",

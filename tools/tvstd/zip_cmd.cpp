@@ -9,6 +9,7 @@
 
 #include "archive/archive.h"
 #include "archive/journal.h"
+#include "bridge/bridge.h"
 #include "cli.h"
 #include "console.h"
 #include "fileio/fileio.h"
@@ -615,6 +616,7 @@ std::vector<Command> ZipCommands() {
        RunMerge},
       {"zip test", "ARCHIVE", "Decode every entry and report damaged ones.", "", {}, RunTest},
   };
+  for (auto& c : BridgeZipCommands()) commands.push_back(std::move(c));
   // An archive is used by one program at a time.
   constexpr char kWait[] =
       "      --wait SECONDS    wait that long for an archive another program is using\n";
