@@ -126,8 +126,8 @@ void Convert(const std::string& source, const std::string& target, const Args& a
     }
   const lxw_error closed = workbook_close(book);
   if (err != LXW_NO_ERROR || closed != LXW_NO_ERROR)
-    Fail(kExitIo, "cannot write " + Quote(target) + ": " +
-                      lxw_strerror(err != LXW_NO_ERROR ? err : closed));
+    Fail(kExitIo,
+         "cannot write " + Quote(target) + ": " + lxw_strerror(err != LXW_NO_ERROR ? err : closed));
   out.Commit(true);
 }
 
