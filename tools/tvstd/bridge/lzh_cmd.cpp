@@ -82,6 +82,20 @@ void Collect(const std::string& arg, std::vector<Member>* out) {
   }
 }
 
+// A stored name as UTF-8: names that are valid UTF-8 already are taken as
+// they are, others are read in the ANSI code page.
+std::string NameOf(const std::string& stored) {
+  for (size_t i = 0; i < stored.size();) {
+    const auto b = static_cast<unsigned char>(stored[i]);
+    const size_t n = b < 0x80 ? 1 : (b >> 5) == 6 ? 2 : (b >> 4) == 14 ? 3 : (b >> 3) == 30 ? 4 : 0;
+    if (n == 0 || i + n > stored.size()) return NativeName(stored);
+    for (size_t k = 1; k < n; ++k)
+      if ((static_cast<unsigned char>(stored[i + k]) & 0xC0) != 0x80) return NativeName(stored);
+    i += n;
+  }
+  return stored;
+}
+
 bool ReadOnly(const fs::path& p) {
   std::error_code ec;
   const auto perms = fs::status(p, ec).permissions();
@@ -115,7 +129,9 @@ int RunCompactLzh(const Args& args, const Common& common) {
   compact::LzhWriter writer(output);
   for (const Member& m : members) {
     compact::LzhMemberInfo info;
-    info.path = AnsiName(m.stored);
+    // The format names no character set for its names; UTF-8 is what the LHA
+    // tools of today's systems read back.
+    info.path = m.stored;
     info.directory = m.directory;
     info.mtime = ModifiedUnix(m.file);
     info.attributes =
@@ -197,7 +213,7 @@ void UncompactLzh(const std::string& source, const Args& args, const Common& com
       problem(st == compact::LzhStatus::kSourceFailed ? kExitIo : kExitData, StatusText(st));
       break;
     }
-    const std::string name = NativeName(e.path);
+    const std::string name = NameOf(e.path);
     if (!StaysInside(e.path)) {
       problem(kExitData,
               "refusing " + Quote(Printable(name)) + ": the path leaves the destination");
