@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t at = 0;
   LzhReader reader([&](uint8_t* buf, size_t cap) -> long {
     const size_t n = cap < size - at ? cap : size - at;
-    std::memcpy(buf, data + at, n);
+    if (n) std::memcpy(buf, data + at, n);
     at += n;
     return static_cast<long>(n);
   });

@@ -17,7 +17,7 @@ class MemoryOutput : public LzhOutput {
  public:
   bool Write(const uint8_t* data, size_t n) override {
     if (pos_ + n > bytes.size()) bytes.resize(pos_ + n);
-    std::memcpy(bytes.data() + pos_, data, n);
+    if (n) std::memcpy(bytes.data() + pos_, data, n);
     pos_ += n;
     return true;
   }
@@ -41,7 +41,7 @@ std::function<PullFn()> Source(const Bytes& data) {
     size_t at = 0;
     return [&data, at](uint8_t* buf, size_t cap) mutable -> long {
       const size_t n = std::min(cap, data.size() - at);
-      std::memcpy(buf, data.data() + at, n);
+      if (n) std::memcpy(buf, data.data() + at, n);
       at += n;
       return static_cast<long>(n);
     };
@@ -52,7 +52,7 @@ PullFn Reading(const Bytes& bytes) {
   auto at = std::make_shared<size_t>(0);
   return [&bytes, at](uint8_t* buf, size_t cap) -> long {
     const size_t n = std::min(cap, bytes.size() - *at);
-    std::memcpy(buf, bytes.data() + *at, n);
+    if (n) std::memcpy(buf, bytes.data() + *at, n);
     *at += n;
     return static_cast<long>(n);
   };
