@@ -78,15 +78,16 @@ TEST_F(BridgeIoTest, BuiltArchiveReadsBackThroughTheEngine) {
   const Bytes noise = RandomBytes(kChunkSize, 9);       // one stored block
   ASSERT_EQ(Build({{"empty.txt", 0x20, {}},
                    {"d\\", kDirectoryAttribute, {}},
-                   {"d\\big.txt", 0x21, big},
-                   {"noise.bin", 0x20, noise}}),
+                   {"d\\big.txt", 0x20, big},
+                   {"noise.bin", 0x21, noise}}),
             kOk);
   Archive a(dir("t.arc"));
   ASSERT_EQ(a.Attach(false), kOk);
   ASSERT_EQ(a.entries().size(), 4u);
   EXPECT_EQ(a.entries()[2].name, "d\\big.txt");
   EXPECT_EQ(a.entries()[2].size, big.size());
-  EXPECT_EQ(a.entries()[2].attributes, 0x21u);
+  EXPECT_EQ(a.entries()[2].attributes, 0x20u);
+  EXPECT_EQ(a.entries()[3].attributes, 0x21u);
   EXPECT_EQ(a.entries()[2].lastWriteTime, 132000000000000000ull);
   EXPECT_EQ(ReadAll(a, 2), big);
   EXPECT_EQ(ReadAll(a, 3), noise);
