@@ -364,9 +364,13 @@ class Mount {
       std::system(("fusermount3 -u -z " + QuoteArg(dir_) + " 2> /dev/null").c_str());
   }
   bool Alive() { return pid_ > 0 && waitpid(pid_, &status_, WNOHANG) == 0; }
-  // Ctrl-C: the exit status, -1 when the program did not end by itself.
-  int Interrupt() {
-    kill(pid_, SIGINT);
+  // Ctrl-C, or the unmount command: the exit status, -1 when the program did
+  // not end by itself.
+  int Interrupt(bool byCommand) {
+    if (byCommand)
+      std::system(("fusermount3 -u " + QuoteArg(dir_)).c_str());
+    else
+      kill(pid_, SIGINT);
     for (int i = 0; i < 200; ++i) {
       if (waitpid(pid_, &status_, WNOHANG) == pid_) {
         pid_ = -1;
@@ -390,7 +394,7 @@ bool FuseUsable() {
   return Have("fusermount3");
 }
 
-TEST_F(Bridges, MountedArchivesReadAsTheirExtractionAndUnmountOnCtrlC) {
+TEST_F(Bridges, MountedArchivesReadAsTheirExtractionAndUnmountCleanly) {
   if (!FuseUsable()) GTEST_SKIP() << "/dev/fuse cannot be used here";
   MakeTree();
   for (const char* source : {"a.arc", "m.arc"}) {
@@ -422,7 +426,7 @@ TEST_F(Bridges, MountedArchivesReadAsTheirExtractionAndUnmountOnCtrlC) {
     EXPECT_EQ(st.st_mtime, 1588748889);
     EXPECT_EQ(st.st_size, static_cast<off_t>(ReadFile(F("own/text.txt")).size()));
     EXPECT_NE(open((mnt + "/new.txt").c_str(), O_WRONLY | O_CREAT, 0644), 0);
-    EXPECT_EQ(m.Interrupt(), 0);
+    EXPECT_EQ(m.Interrupt(std::string(source) == "m.arc"), 0);
     EXPECT_FALSE(Mounted(mnt));
   }
 }
