@@ -425,7 +425,10 @@ TEST_F(Bridges, MountedArchivesReadAsTheirExtractionAndUnmountCleanly) {
     ASSERT_EQ(stat((mnt + "/text.txt").c_str(), &st), 0);
     EXPECT_EQ(st.st_mtime, 1588748889);
     EXPECT_EQ(st.st_size, static_cast<off_t>(ReadFile(F("own/text.txt")).size()));
-    EXPECT_NE(open((mnt + "/new.txt").c_str(), O_WRONLY | O_CREAT, 0644), 0);
+    EXPECT_LT(open((mnt + "/new.txt").c_str(), O_WRONLY | O_CREAT, 0644), 0);
+    // Other readers still read the mounted archive.
+    const Result other = Run({"zip", "export", "--force", P(source), P("other.zip")});
+    EXPECT_EQ(other.code, 0) << other.err;
     EXPECT_EQ(m.Interrupt(std::string(source) == "m.arc"), 0);
     EXPECT_FALSE(Mounted(mnt));
   }

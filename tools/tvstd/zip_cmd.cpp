@@ -616,7 +616,6 @@ std::vector<Command> ZipCommands() {
        RunMerge},
       {"zip test", "ARCHIVE", "Decode every entry and report damaged ones.", "", {}, RunTest},
   };
-  for (auto& c : BridgeZipCommands()) commands.push_back(std::move(c));
   // An archive is used by one program at a time.
   constexpr char kWait[] =
       "      --wait SECONDS    wait that long for an archive another program is using\n";
@@ -628,6 +627,7 @@ std::vector<Command> ZipCommands() {
     else
       c.help.insert(at + 9, kWait);
   }
+  for (auto& c : BridgeZipCommands()) commands.push_back(std::move(c));
   return commands;
 }
 

@@ -13,12 +13,17 @@ std::vector<Command> BridgeZipCommands() {
        "      --format F        zip, tar, tar.gz, tar.xz, tar.zst or 7z (default: from\n"
        "                        OUT's extension; with -d: zip)\n"
        "  -d, --directory DIR   export every ARCHIVE into DIR as NAME.F\n"
-       "      --force           replace existing outputs\n" +
+       "      --force           replace existing outputs\n"
+       "      --wait SECONDS    wait that long for an archive another program is using\n" +
            std::string(kJobsHelp) +
            "Names go from the ANSI code page to UTF-8 with '/' between folders; folders,\n"
            "modification times and the read-only attribute are kept. OUT '-' is standard\n"
            "output (not for 7z).\n",
-       {{"format", 0, true}, {"directory", 'd', true}, {"force", 0, false}, JobsOption()},
+       {{"format", 0, true},
+        {"directory", 'd', true},
+        {"force", 0, false},
+        {"wait", 0, true},
+        JobsOption()},
        RunZipExport},
       {"zip import",
        "[OPTIONS] IN ARCHIVE",
@@ -31,11 +36,13 @@ std::vector<Command> BridgeZipCommands() {
        {{"force", 0, false}},
        RunZipImport},
       {"zip mount",
-       "ARCHIVE DIR",
+       "[OPTIONS] ARCHIVE DIR",
        "Show an archive as a read-only folder until unmounted.",
+       "Options:\n"
+       "      --wait SECONDS    wait that long for an archive another program is using\n"
        "Entries are decoded block by block as they are read. 'fusermount3 -u DIR' or\n"
        "Ctrl-C unmounts.\n",
-       {},
+       {{"wait", 0, true}},
        RunZipMount},
   };
 }

@@ -1,16 +1,28 @@
 #include "source_archive.h"
 
+#include <chrono>
+#include <thread>
+
 #include "../cli.h"
 #include "../console.h"
 #include "archive/format.h"
 
 namespace tvstd::tool {
 
-std::unique_ptr<archive::Archive> OpenSourceArchive(const std::string& path) {
+std::unique_ptr<archive::Archive> OpenSourceArchive(const std::string& path,
+                                                    long long waitSeconds) {
   if (!FileExists(path)) Fail(kExitIo, "cannot open " + Quote(path));
   auto a = std::make_unique<archive::Archive>(EngineName(path));
-  const int code = a->Attach(false);
-  if (a->inUse()) Fail(kExitBusy, Quote(path) + " is in use by another program");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(waitSeconds);
+  int code = a->Attach(false);
+  while (a->inUse() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    code = a->Attach(false);
+  }
+  if (a->inUse())
+    Fail(kExitBusy,
+         Quote(path) + " is in use by another program" +
+             (waitSeconds ? " (waited " + std::to_string(waitSeconds) + " s)" : " (see --wait)"));
   if (code == archive::kNotFound) Fail(kExitIo, "cannot open " + Quote(path));
   if (code != archive::kOk) Fail(kExitData, Quote(path) + ": damaged archive");
   if (a->multiPart())

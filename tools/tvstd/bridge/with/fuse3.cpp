@@ -131,7 +131,7 @@ int RunZipMount(const Args& args, const Common&) {
   if (!std::filesystem::is_directory(PathOf(dir), ec))
     Fail(kExitIo, Quote(dir) + " is not a directory");
   Mounted m;
-  m.archive = OpenSourceArchive(source);
+  m.archive = OpenSourceArchive(source, args.Integer("wait", 0, 0, 86400));
   m.mountTime = static_cast<int64_t>(time(nullptr));
   Build(m);
   fuse_operations ops{};

@@ -82,7 +82,7 @@ void Export(const std::string& source, const std::string& target, const std::str
     Fail(kExitUsage, "archive data not written to a terminal (use a file or --force)");
   if (!toStdout && !args.Has("force") && FileExists(target))
     Fail(kExitIo, Quote(target) + " already exists (use --force to replace it)");
-  auto a = OpenSourceArchive(source);
+  auto a = OpenSourceArchive(source, args.Integer("wait", 0, 0, 86400));
   Utf8Locale();
   std::optional<OutputFile> out;
   if (!toStdout) out.emplace(target);
@@ -163,7 +163,8 @@ int RunZipExport(const Args& args, const Common& common) {
     fs::create_directories(dir, ec);
     if (!fs::is_directory(dir)) Fail(kExitIo, "cannot create " + Quote(TextOf(dir)));
     return RunEach(
-        "zip export", args, {{"format", 0, true}, {"directory", 'd', true}, {"force", 0, false}}, p,
+        "zip export", args,
+        {{"format", 0, true}, {"directory", 'd', true}, {"force", 0, false}, {"wait", 0, true}}, p,
         {}, common, [&](const std::string& in) {
           const std::string stem = TextOf(PathOf(in).stem());
           Export(in, TextOf(dir / PathOf(stem + ExtensionOf(format))), format, args, common);
