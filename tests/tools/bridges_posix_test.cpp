@@ -426,9 +426,11 @@ TEST_F(Bridges, MountedArchivesReadAsTheirExtractionAndUnmountCleanly) {
     EXPECT_EQ(st.st_mtime, 1588748889);
     EXPECT_EQ(st.st_size, static_cast<off_t>(ReadFile(F("own/text.txt")).size()));
     EXPECT_LT(open((mnt + "/new.txt").c_str(), O_WRONLY | O_CREAT, 0644), 0);
-    // Other readers still read the mounted archive.
+    // A single-file archive is kept from changes while mounted: other
+    // programs find it in use. The parts of a multi-part one are not locked.
+    const bool single = std::string(source) == "a.arc";
     const Result other = Run({"zip", "export", "--force", P(source), P("other.zip")});
-    EXPECT_EQ(other.code, 0) << other.err;
+    EXPECT_EQ(other.code, single ? 5 : 0) << other.err;
     EXPECT_EQ(m.Interrupt(std::string(source) == "m.arc"), 0);
     EXPECT_FALSE(Mounted(mnt));
   }

@@ -41,7 +41,8 @@ std::vector<Command> BridgeZipCommands() {
        "Options:\n"
        "      --wait SECONDS    wait that long for an archive another program is using\n"
        "Entries are decoded block by block as they are read. 'fusermount3 -u DIR' or\n"
-       "Ctrl-C unmounts.\n",
+       "Ctrl-C unmounts. A single-file archive is in use (locked against changes)\n"
+       "for as long as it is mounted.\n",
        {{"wait", 0, true}},
        RunZipMount},
   };
