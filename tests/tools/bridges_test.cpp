@@ -1,6 +1,7 @@
 // The bridges every build has: LHA archives written by compact --lzh and read
 // by uncompact, jlha's archives with their older header levels and a method
-// refused by name, and the commands of libraries a build may lack.
+// refused by name, many inputs through child runs, and the commands of
+// libraries a build may lack.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -61,6 +62,28 @@ TEST_F(LzhTool, OlderHeadersAreReadAndOtherMethodsRefusedByName) {
   EXPECT_EQ(ReadFile(F("out/zero.txt")), zero);
   EXPECT_EQ(ReadFile(F("out/one.txt")), one);
   EXPECT_FALSE(fs::exists(F("out/seven.txt")));
+}
+
+TEST_F(LzhTool, ManyFilesAreUncompactedByChildRunsAndCountedByFile) {
+  std::vector<std::string> args = {"uncompact", "--jobs", "2"};
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    WriteFile(F(name), std::string(5000 + i, static_cast<char>('a' + i)));
+    ASSERT_EQ(Run({"compact", P(name)}).code, 0);
+    fs::rename(F(name), F(name + ".orig"));
+    args.push_back(P(name + ".cmp"));
+  }
+  args.push_back(P("missing.cmp"));
+  const Result r = Run(args);
+  EXPECT_EQ(r.code, 3) << r.err;
+  EXPECT_NE(r.err.find("cannot open '" + P("missing.cmp") + "'"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("4 of 5 done, 1 failed: '" + P("missing.cmp") + "'"), std::string::npos)
+      << r.err;
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "f" + std::to_string(i) + ".txt";
+    EXPECT_EQ(ReadFile(F(name)), ReadFile(F(name + ".orig"))) << name;
+  }
+  for (const auto& name : Listing()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
 
 TEST_F(LzhTool, BridgeCommandsWorkOrSayTheyAreNotInThisBuild) {
