@@ -84,6 +84,8 @@ bool ParseTime(const std::string& t, lxw_datetime* d) {
 }
 
 void Convert(const std::string& source, const std::string& target, const Args& args) {
+  if (target == "-")
+    Fail(kExitUsage, "an .xlsx workbook is written to a file, not to standard output");
   if (!args.Has("force") && FileExists(target))
     Fail(kExitIo, Quote(target) + " already exists (use --force to replace it)");
   if (!FileExists(source)) Fail(kExitIo, "cannot open " + Quote(source));
