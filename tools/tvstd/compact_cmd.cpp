@@ -1,10 +1,12 @@
 // tvstd compact | uncompact | compare | size: whole-file compaction.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
+#include "bridge/bridge.h"
 #include "cli.h"
 #include "compact/compact_file.h"
 #include "compact/ui.h"
@@ -80,7 +82,9 @@ std::string InDirectoryOf(const std::string& file, const std::string& name) {
   return dir.empty() ? name : TextOf(dir / PathOf(name));
 }
 
-int RunCompact(const Args& args, const Common& common, bool expand) {
+int RunCompact(const Args& args, const Common& common, bool expand,
+               const std::vector<OptionDef>& options) {
+  if (!expand && args.Has("lzh")) return RunCompactLzh(args, common);
   args.Expect(1);
   const auto& files = args.Positional();
   if (args.Has("output") && files.size() > 1) Fail(kExitUsage, "-o needs a single input file");
@@ -88,42 +92,51 @@ int RunCompact(const Args& args, const Common& common, bool expand) {
   if (suffix.empty()) Fail(kExitUsage, "the suffix must not be empty");
   const bool force = args.Has("force");
   const char* what = expand ? "uncompact" : "compact";
+  auto one = [&](const std::string& source) {
+    if (expand && !IsStdio(source) && FileExists(source) && IsLzhFile(source))
+      return UncompactLzh(source, args, common);
+    // Standard input goes to standard output unless -o says otherwise, as
+    // with gzip.
+    std::string target = args.Get("output");
+    if (target.empty() && IsStdio(source)) target = "-";
+    if (target.empty() && !expand) target = source + suffix;
+    if (target.empty() && EndsWith(source, suffix))
+      target = source.substr(0, source.size() - suffix.size());
+    if (!IsStdio(source) && !FileExists(source)) Fail(kExitIo, "cannot open " + Quote(source));
+    if (target.empty()) {
+      const std::string stored = StoredName(source);
+      if (stored.empty())
+        Fail(kExitUsage, "cannot tell the output name of " + Quote(source) + "; use -o");
+      target = InDirectoryOf(source, stored);
+    }
+    // Compacted data on a terminal is of no use to anyone and can upset it.
+    OutputTarget out(target, force, expand ? nullptr : "compacted data");
+    InputFile in(source);
+    std::error_code ec;
+    const uint64_t size = std::filesystem::file_size(PathOf(in.path()), ec);
+    ProgressBar bar(common, IsStdio(source) ? "" : source, ec ? 0 : size);
+    ToolUi ui(bar);
+    const std::string from = EngineName(in.path());
+    const std::string to = EngineName(out.path());
+    const int16_t code = expand ? compact::DecompactFile(from.c_str(), to.c_str(), 0, 1)
+                                : compact::CompactFile(from.c_str(), to.c_str());
+    bar.Done();
+    if (code != compact::kCompactOk) FailFor(code, in.shown(), out.shown());
+    const uint64_t written = std::filesystem::file_size(PathOf(out.path()), ec);
+    out.Commit();
+    if (common.verbose && !common.quiet)
+      std::fprintf(stderr, "%s -> %s: %llu -> %llu bytes\n", in.shown().c_str(),
+                   out.shown().c_str(), static_cast<unsigned long long>(size),
+                   static_cast<unsigned long long>(written));
+  };
+  // Many files to restore are worked on in parallel; standard input is one
+  // stream and is read here.
+  const bool stdin_in = std::find(files.begin(), files.end(), std::string("-")) != files.end();
+  if (expand && !stdin_in) return RunEach(what, args, options, files, {}, common, one);
   int status = kExitOk;
   for (const std::string& source : files) {
     try {
-      // Standard input goes to standard output unless -o says otherwise, as
-      // with gzip.
-      std::string target = args.Get("output");
-      if (target.empty() && IsStdio(source)) target = "-";
-      if (target.empty() && !expand) target = source + suffix;
-      if (target.empty() && EndsWith(source, suffix))
-        target = source.substr(0, source.size() - suffix.size());
-      if (!IsStdio(source) && !FileExists(source)) Fail(kExitIo, "cannot open " + Quote(source));
-      if (target.empty()) {
-        const std::string stored = StoredName(source);
-        if (stored.empty())
-          Fail(kExitUsage, "cannot tell the output name of " + Quote(source) + "; use -o");
-        target = InDirectoryOf(source, stored);
-      }
-      // Compacted data on a terminal is of no use to anyone and can upset it.
-      OutputTarget out(target, force, expand ? nullptr : "compacted data");
-      InputFile in(source);
-      std::error_code ec;
-      const uint64_t size = std::filesystem::file_size(PathOf(in.path()), ec);
-      ProgressBar bar(common, IsStdio(source) ? "" : source, ec ? 0 : size);
-      ToolUi ui(bar);
-      const std::string from = EngineName(in.path());
-      const std::string to = EngineName(out.path());
-      const int16_t code = expand ? compact::DecompactFile(from.c_str(), to.c_str(), 0, 1)
-                                  : compact::CompactFile(from.c_str(), to.c_str());
-      bar.Done();
-      if (code != compact::kCompactOk) FailFor(code, in.shown(), out.shown());
-      const uint64_t written = std::filesystem::file_size(PathOf(out.path()), ec);
-      out.Commit();
-      if (common.verbose && !common.quiet)
-        std::fprintf(stderr, "%s -> %s: %llu -> %llu bytes\n", in.shown().c_str(),
-                     out.shown().c_str(), static_cast<unsigned long long>(size),
-                     static_cast<unsigned long long>(written));
+      one(source);
     } catch (const Failure& f) {
       if (f.code == kExitUsage || files.size() == 1) throw;
       std::fprintf(stderr, "tvstd %s: %s\n", what, f.message.c_str());
@@ -183,6 +196,8 @@ constexpr char kCompactHelp[] =
     "  -f, --force           replace an existing output file; write compacted data\n"
     "                        to a terminal\n"
     "  -v, --verbose         the sizes before and after, on standard error\n"
+    "      --lzh ARCHIVE     write one LHA archive (.lzh) holding the files and\n"
+    "                        folders named ('-': standard output)\n"
     "FILE '-' is standard input, written to standard output unless -o is given.\n"
     "The input file is kept. A file that would not shrink is stored as a plain copy.\n";
 
@@ -194,18 +209,28 @@ constexpr char kUncompactHelp[] =
     "  -f, --force           replace an existing output file\n"
     "  -v, --verbose         the sizes before and after, on standard error\n"
     "FILE '-' is standard input, written to standard output unless -o is given.\n"
-    "Reads the current format, the older format and stored copies.\n";
+    "      --jobs N          inputs worked on at once (default: the processors)\n"
+    "Reads the current format, the older format and stored copies, and LHA\n"
+    "archives (.lzh, members -lh5- and -lh0-), extracted below -o DIR or else\n"
+    "beside the archive.\n";
 
 }  // namespace
 
 std::vector<Command> CompactCommands() {
   const std::vector<OptionDef> options = {
       {"output", 'o', true}, {"suffix", 'S', true}, {"force", 'f', false}};
+  std::vector<OptionDef> compactOptions = options;
+  compactOptions.push_back({"lzh", 0, true});
+  std::vector<OptionDef> uncompactOptions = options;
+  uncompactOptions.push_back(JobsOption());
   return {
-      {"compact", "[OPTIONS] FILE...", "Compact files (-lh5- coding).", kCompactHelp, options,
-       [](const Args& a, const Common& c) { return RunCompact(a, c, false); }},
-      {"uncompact", "[OPTIONS] FILE...", "Restore compacted files.", kUncompactHelp, options,
-       [](const Args& a, const Common& c) { return RunCompact(a, c, true); }},
+      {"compact", "[OPTIONS] FILE...", "Compact files (-lh5- coding).", kCompactHelp,
+       compactOptions, [](const Args& a, const Common& c) { return RunCompact(a, c, false, {}); }},
+      {"uncompact", "[OPTIONS] FILE...", "Restore compacted files.", kUncompactHelp,
+       uncompactOptions,
+       [uncompactOptions](const Args& a, const Common& c) {
+         return RunCompact(a, c, true, uncompactOptions);
+       }},
       {"compare",
        "FILE1 FILE2",
        "Compare two files byte for byte (exit 0 same, 4 different).",

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "bridge/bridge.h"
 #include "cli.h"
 #include "console.h"
 #include "frame/cp1252.h"
@@ -356,7 +357,7 @@ int RunDump(const Args& args, const Common&) {
 }  // namespace
 
 std::vector<Command> XlsCommands() {
-  return {
+  std::vector<Command> commands = {
       {"xls info",
        "FILE",
        "Describe a workbook: version, date system, rows, columns.",
@@ -386,6 +387,8 @@ std::vector<Command> XlsCommands() {
         {"force", 0, false}},
        RunDump},
   };
+  for (auto& c : BridgeXlsCommands()) commands.push_back(std::move(c));
+  return commands;
 }
 
 }  // namespace tvstd::tool

@@ -13,6 +13,7 @@
 
 #include "archive/archive.h"
 #include "archive/journal.h"
+#include "bridge/bridge.h"
 #include "cli.h"
 #include "console.h"
 #include "fileio/fileio.h"
@@ -976,6 +977,7 @@ std::vector<Command> ZipCommands() {
     else
       c.help.insert(at + 9, kWait);
   }
+  for (auto& c : BridgeZipCommands()) commands.push_back(std::move(c));
   return commands;
 }
 
