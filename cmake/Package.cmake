@@ -31,11 +31,14 @@ else()
   if(TVSTD_DPKG_SHLIBDEPS)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
   else()
-    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1, libsqlite3-0, libreadline8")
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS
+        "libc6, libstdc++6, libgcc-s1, libsqlite3-0, libreadline8, libpng16-16, libarchive13, libxlsxwriter4, libfuse3-3")
   endif()
-  # FreeType and fontconfig are opened at run time for text measures and font
-  # lookup; the library works without them.
-  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libfreetype6, libfontconfig1")
+  # Opened at run time, and the library works without them: FreeType and
+  # fontconfig for text measures and font lookup, X11, XTest and libpng for the
+  # desktop's clipboard and keys, SDL2 for sound.
+  set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+      "libfreetype6, libfontconfig1, libx11-6, libxtst6, libpng16-16, libsdl2-2.0-0")
   set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS ON)
 endif()
 
