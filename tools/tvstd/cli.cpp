@@ -260,8 +260,7 @@ void RefuseTerminal(bool force, const std::string& what) {
     Fail(kExitUsage, what + " not written to a terminal (use -o FILE, a pipe or --force)");
 }
 
-OutputTarget::OutputTarget(const std::string& operand, bool force, const char* binaryWhat)
-    : force_(force) {
+OutputTarget::OutputTarget(const std::string& operand, bool force, const char* binaryWhat) {
   if (IsStdio(operand)) {
     if (binaryWhat) RefuseTerminal(force, binaryWhat);
     direct_ = std::make_unique<TempFile>();

@@ -184,7 +184,6 @@ class OutputTarget {
   std::unique_ptr<TempFile> direct_;
   std::unique_ptr<OutputFile> file_;
   std::string shown_;
-  bool force_;
 };
 
 // Refuses binary data on a terminal unless forced.
