@@ -1,6 +1,8 @@
 // File encryption through the file access layer; see file_crypt.h.
 #include "crypt/file_crypt.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -66,7 +68,7 @@ uint32_t Encrypt(const char* source, const char* destination, const char* passwo
     uint32_t got = 0;
     if (!FileRead(in.get(), piece.data(), kPieceSize, &got)) return kErrRead;
     if (got == 0) break;
-    for (uint32_t i = 0; i < got; ++i) sum += piece[i];
+    sum += ByteSum(piece.data(), got);
     cipher->Encrypt(piece.data(), got);
     if (!FileWrite(out.get(), piece.data(), got)) return kErrWrite;
   }
@@ -92,7 +94,7 @@ uint32_t Decrypt(const char* source, const char* destination, const char* passwo
     if (!FileRead(in.get(), piece.data(), kPieceSize, &got)) return kErrRead;
     if (got == 0) break;
     cipher->Decrypt(piece.data(), got);
-    for (uint32_t i = 0; i < got; ++i) sum -= piece[i];
+    sum -= ByteSum(piece.data(), got);
     if (!FileWrite(out.get(), piece.data(), got)) return kErrWrite;
   }
   return sum == 0 ? 0 : kErrBadPassword;
@@ -135,6 +137,158 @@ bool DecodeFile(const char* source, const char* destination) {
   }
 }
 
+// Reads a layer file in whole pieces: only the last is short.
+class PieceReader {
+ public:
+  explicit PieceReader(FileHandle h) : h_(h) {}
+  // False on a read failure; *got below want only at the end of the file.
+  bool Read(uint8_t* buffer, size_t want, size_t* got) {
+    *got = 0;
+    while (*got < want) {
+      uint32_t n = 0;
+      if (!FileRead(h_, buffer + *got, static_cast<uint32_t>(want - *got), &n)) return false;
+      if (n == 0) break;
+      *got += n;
+    }
+    return true;
+  }
+
+ private:
+  FileHandle h_;
+};
+
+// Reads the bytes a text-form file stands for, in whole pieces.
+class DecodingReader {
+ public:
+  explicit DecodingReader(FileHandle h) : h_(h), text_(kTextChunk) {}
+  bool Read(uint8_t* buffer, size_t want, size_t* got) {
+    *got = 0;
+    while (*got < want) {
+      if (at_ == bytes_.size()) {
+        if (done_) break;
+        if (!Refill()) return false;
+        continue;
+      }
+      const size_t n = std::min(want - *got, bytes_.size() - at_);
+      std::memcpy(buffer + *got, bytes_.data() + at_, n);
+      at_ += n;
+      *got += n;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr uint32_t kTextChunk = 1000 * (kLineChars + 2);
+
+  bool Refill() {
+    uint32_t n = 0;
+    if (!FileRead(h_, text_.data(), kTextChunk, &n)) return false;
+    bytes_.clear();
+    at_ = 0;
+    if (n == 0) {
+      decoder_.Finish(bytes_);
+      done_ = true;
+    } else {
+      decoder_.Feed({text_.data(), n}, bytes_);
+    }
+    return true;
+  }
+
+  FileHandle h_;
+  std::vector<char> text_;
+  std::vector<uint8_t> bytes_;
+  size_t at_ = 0;
+  bool done_ = false;
+  TextDecoder decoder_;
+};
+
+// Hands bytes to a sink as they are, or as their text form.
+class SinkWriter {
+ public:
+  SinkWriter(const ByteSink& sink, bool text) : sink_(sink), text_(text) {}
+  bool Write(const uint8_t* data, size_t length) {
+    if (!text_) return length == 0 || sink_(data, length);
+    encoded_.clear();
+    encoder_.Feed(data, length, encoded_);
+    return Flush();
+  }
+  bool Finish() {
+    if (!text_) return true;
+    encoded_.clear();
+    encoder_.Finish(encoded_);
+    return Flush();
+  }
+
+ private:
+  bool Flush() {
+    return encoded_.empty() ||
+           sink_(reinterpret_cast<const uint8_t*>(encoded_.data()), encoded_.size());
+  }
+
+  const ByteSink& sink_;
+  bool text_;
+  std::string encoded_;
+  TextEncoder encoder_;
+};
+
+uint32_t EncryptToSink(const char* source, const ByteSink& sink, const char* password,
+                       int algorithm, bool text) {
+  if (algorithm != 0 && (!password || !*password)) return kErrEmptyPassword;
+  const uint32_t writeError = text ? kErrEncode : algorithm == 0 ? kErrCopy : kErrWrite;
+  const uint32_t readError = algorithm == 0 ? writeError : kErrRead;
+  Handle in;
+  if (!FileOpen(source, kFileRead | kFileShareRead, in.out()))
+    return algorithm == 0 ? writeError : kErrOpen;
+  std::unique_ptr<Cipher> cipher;
+  if (algorithm != 0)
+    if (uint32_t e = MakeCipher(algorithm, password, cipher)) return e;
+  PieceReader reader(in.get());
+  SinkWriter out(sink, text);
+  std::vector<uint8_t> piece(kPieceSize);
+  size_t got = 0;
+  if (cipher) {
+    // The sum leads the cipher text: a first pass over the source.
+    uint32_t sum = 0;
+    do {
+      if (!reader.Read(piece.data(), kPieceSize, &got)) return readError;
+      sum += ByteSum(piece.data(), got);
+    } while (got == kPieceSize);
+    if (!FileSeek(in.get(), 0, 0)) return readError;
+    uint8_t head[4];
+    StoreLe(head, sum);
+    if (!out.Write(head, 4)) return writeError;
+  }
+  do {
+    if (!reader.Read(piece.data(), kPieceSize, &got)) return readError;
+    if (cipher && got) cipher->Encrypt(piece.data(), got);
+    if (!out.Write(piece.data(), got)) return writeError;
+  } while (got == kPieceSize);
+  return out.Finish() ? 0 : writeError;
+}
+
+template <typename Reader>
+uint32_t DecryptToSink(Reader& reader, const ByteSink& sink, Cipher* cipher, uint32_t readError) {
+  std::vector<uint8_t> piece(kPieceSize);
+  size_t got = 0;
+  uint32_t sum = 0;
+  if (cipher) {
+    if (!reader.Read(piece.data(), 4, &got)) return readError;
+    if (got < 4) return kSilentFailure;
+    sum = LoadLe32(piece.data());
+  }
+  const uint32_t writeError = cipher ? kErrWrite : readError;
+  do {
+    if (!reader.Read(piece.data(), kPieceSize, &got)) return readError;
+    if (got == 0) break;
+    if (cipher) {
+      cipher->Decrypt(piece.data(), got);
+      sum -= ByteSum(piece.data(), got);
+    }
+    if (!sink(piece.data(), got)) return writeError;
+  } while (got == kPieceSize);
+  return sum == 0 ? 0 : kErrBadPassword;
+}
+
 // A fresh name in the system's temporary directory, reserved by creating it.
 bool MakeTempName(std::string& out) {
   char dir[kMaxPath + 1], name[kMaxPath + 1];
@@ -144,6 +298,33 @@ bool MakeTempName(std::string& out) {
 }
 
 }  // namespace
+
+uint32_t CryptFileToSink(const char* source, const ByteSink& sink, const char* password,
+                         int algorithm, int format) {
+  if (algorithm < 0 || algorithm > 2) return kErrNoAlgorithm;
+  return EncryptToSink(source, sink, password, algorithm, format != 0);
+}
+
+uint32_t UncryptFileToSink(const char* source, const ByteSink& sink, const char* password,
+                           int algorithm, int format) {
+  if (algorithm < 0 || algorithm > 2) return kErrNoAlgorithm;
+  if (algorithm != 0 && (!password || !*password)) return kErrEmptyPassword;
+  const bool text = format != 0;
+  // What a failure to read (or decode) the source is called here.
+  const uint32_t readError = text ? kErrDecode : algorithm == 0 ? kErrCopy : kErrRead;
+  Handle in;
+  if (!FileOpen(source, kFileRead | kFileShareRead, in.out()))
+    return algorithm == 0 || text ? readError : kErrOpen;
+  std::unique_ptr<Cipher> cipher;
+  if (algorithm != 0)
+    if (uint32_t e = MakeCipher(algorithm, password, cipher)) return e;
+  if (text) {
+    DecodingReader reader(in.get());
+    return DecryptToSink(reader, sink, cipher.get(), readError);
+  }
+  PieceReader reader(in.get());
+  return DecryptToSink(reader, sink, cipher.get(), readError);
+}
 
 uint32_t CryptFile(const char* source, const char* destination, const char* password, int algorithm,
                    int format) {
