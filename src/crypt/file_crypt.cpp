@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "crypt/cipher.h"
@@ -55,92 +56,13 @@ uint32_t StoreLe(uint8_t* p, uint32_t v) {
   return v;
 }
 
-uint32_t Encrypt(const char* source, const char* destination, const char* password, int algorithm) {
-  if (!password || !*password) return kErrEmptyPassword;
-  Handle in, out;
-  if (!OpenPair(source, destination, in, out)) return kErrOpen;
-  std::unique_ptr<Cipher> cipher;
-  if (uint32_t e = MakeCipher(algorithm, password, cipher)) return e;
-  if (!FileSeek(out.get(), 4, 0)) return kErrWrite;
-  std::vector<uint8_t> piece(kPieceSize);
-  uint32_t sum = 0;
-  for (;;) {
-    uint32_t got = 0;
-    if (!FileRead(in.get(), piece.data(), kPieceSize, &got)) return kErrRead;
-    if (got == 0) break;
-    sum += ByteSum(piece.data(), got);
-    cipher->Encrypt(piece.data(), got);
-    if (!FileWrite(out.get(), piece.data(), got)) return kErrWrite;
-  }
-  uint8_t head[4];
-  StoreLe(head, sum);
-  if (!FileSeek(out.get(), 0, 0) || !FileWrite(out.get(), head, 4)) return kErrWrite;
-  return 0;
-}
-
-uint32_t Decrypt(const char* source, const char* destination, const char* password, int algorithm) {
-  if (!password || !*password) return kErrEmptyPassword;
-  Handle in, out;
-  if (!OpenPair(source, destination, in, out)) return kErrOpen;
-  std::unique_ptr<Cipher> cipher;
-  if (uint32_t e = MakeCipher(algorithm, password, cipher)) return e;
-  uint8_t head[4];
-  uint32_t got = 0;
-  if (!FileRead(in.get(), head, 4, &got)) return kErrRead;
-  if (got < 4) return kSilentFailure;
-  uint32_t sum = LoadLe32(head);
-  std::vector<uint8_t> piece(kPieceSize);
-  for (;;) {
-    if (!FileRead(in.get(), piece.data(), kPieceSize, &got)) return kErrRead;
-    if (got == 0) break;
-    cipher->Decrypt(piece.data(), got);
-    sum -= ByteSum(piece.data(), got);
-    if (!FileWrite(out.get(), piece.data(), got)) return kErrWrite;
-  }
-  return sum == 0 ? 0 : kErrBadPassword;
-}
-
-// Text form of a whole file, 60,000 input bytes (1000 lines) at a time.
-bool EncodeFile(const char* source, const char* destination) {
-  Handle in, out;
-  if (!OpenPair(source, destination, in, out)) return false;
-  constexpr uint32_t kChunk = 1000 * kLineBytes;
-  std::vector<uint8_t> buffer(kChunk);
-  for (;;) {
-    uint32_t got = 0;
-    if (!FileRead(in.get(), buffer.data(), kChunk, &got)) return false;
-    if (got == 0) return true;
-    const std::string text = EncodeText(buffer.data(), got);
-    if (!FileWrite(out.get(), text.data(), static_cast<uint32_t>(text.size()))) return false;
-  }
-}
-
-bool DecodeFile(const char* source, const char* destination) {
-  Handle in, out;
-  if (!OpenPair(source, destination, in, out)) return false;
-  constexpr uint32_t kChunk = 1000 * (kLineChars + 2);
-  std::vector<char> buffer(kChunk);
-  std::vector<uint8_t> bytes;
-  TextDecoder decoder;
-  for (;;) {
-    uint32_t got = 0;
-    if (!FileRead(in.get(), buffer.data(), kChunk, &got)) return false;
-    bytes.clear();
-    if (got == 0) {
-      decoder.Finish(bytes);
-    } else {
-      decoder.Feed({buffer.data(), got}, bytes);
-    }
-    if (!bytes.empty() && !FileWrite(out.get(), bytes.data(), static_cast<uint32_t>(bytes.size())))
-      return false;
-    if (got == 0) return true;
-  }
-}
-
 // Reads a layer file in whole pieces: only the last is short.
 class PieceReader {
  public:
   explicit PieceReader(FileHandle h) : h_(h) {}
+  std::function<bool(uint8_t*, size_t, size_t*)> Fn() {
+    return [this](uint8_t* b, size_t want, size_t* got) { return Read(b, want, got); };
+  }
   // False on a read failure; *got below want only at the end of the file.
   bool Read(uint8_t* buffer, size_t want, size_t* got) {
     *got = 0;
@@ -161,6 +83,9 @@ class PieceReader {
 class DecodingReader {
  public:
   explicit DecodingReader(FileHandle h) : h_(h), text_(kTextChunk) {}
+  std::function<bool(uint8_t*, size_t, size_t*)> Fn() {
+    return [this](uint8_t* b, size_t want, size_t* got) { return Read(b, want, got); };
+  }
   bool Read(uint8_t* buffer, size_t want, size_t* got) {
     *got = 0;
     while (*got < want) {
@@ -201,6 +126,205 @@ class DecodingReader {
   bool done_ = false;
   TextDecoder decoder_;
 };
+
+// Runs a file's pieces through the cipher a batch at a time: while worker
+// threads encrypt or decrypt one batch, piece by piece side by side (every
+// piece starts afresh), this thread writes the batch before and reads the one
+// after, so the I/O hides behind the cipher. The bytes and their order are
+// those of the piece-by-piece loop.
+class PiecePipeline {
+ public:
+  // Transforms a piece in place; its share of the sum.
+  using StepFn = std::function<uint32_t(uint8_t* piece, size_t length)>;
+  using ReadFn = std::function<bool(uint8_t* buffer, size_t want, size_t* got)>;
+  using WriteFn = std::function<bool(const uint8_t* data, size_t length)>;
+  enum Outcome { kDone, kReadFailed, kWriteFailed };
+
+  Outcome Run(const ReadFn& read, const WriteFn& write, const StepFn& step, uint32_t* sum) {
+    *sum = 0;
+    Batch batches[3];
+    for (Batch& b : batches) b.data.resize(kBatchPieces * kPieceSize);
+    if (!Fill(read, batches[0])) return kReadFailed;
+    const Batch* written = nullptr;  // processed, waiting for its write
+    for (int at = 0;; at = (at + 1) % 3) {
+      Batch& current = batches[at];
+      Batch& next = batches[(at + 1) % 3];
+      Workers workers(current, step);
+      bool readOk = true, writeOk = true;
+      if (written) writeOk = Flush(write, *written);
+      if (writeOk && !current.last) readOk = Fill(read, next);
+      *sum += workers.Join();
+      if (!writeOk) return kWriteFailed;
+      if (!readOk) return kReadFailed;
+      written = &current;
+      if (current.last) break;
+    }
+    return Flush(write, *written) ? kDone : kWriteFailed;
+  }
+
+ private:
+  static constexpr size_t kBatchPieces = 32;
+
+  struct Batch {
+    std::vector<uint8_t> data;
+    size_t bytes = 0;
+    bool last = false;  // the source ended in this batch
+  };
+
+  // The pieces of a batch shared out among threads, joined by Join or at the
+  // end of the scope whatever happens.
+  class Workers {
+   public:
+    Workers(Batch& batch, const StepFn& step) {
+      const size_t pieces = (batch.bytes + kPieceSize - 1) / kPieceSize;
+      unsigned n = std::thread::hardware_concurrency();
+      n = n < 1 ? 1 : n > 4 ? 4 : n;
+      if (n > pieces) n = static_cast<unsigned>(pieces);
+      sums_.assign(n, 0);
+      for (unsigned t = 0; t < n; ++t)
+        threads_.emplace_back([this, &batch, &step, pieces, n, t] {
+          uint32_t s = 0;
+          for (size_t p = t; p < pieces; p += n) {
+            const size_t from = p * kPieceSize;
+            const size_t len = std::min<size_t>(kPieceSize, batch.bytes - from);
+            s += step(batch.data.data() + from, len);
+          }
+          sums_[t] = s;
+        });
+    }
+    ~Workers() { Join(); }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+    uint32_t Join() {
+      for (std::thread& t : threads_)
+        if (t.joinable()) t.join();
+      uint32_t s = 0;
+      for (uint32_t x : sums_) s += x;
+      return s;
+    }
+
+   private:
+    std::vector<std::thread> threads_;
+    std::vector<uint32_t> sums_;
+  };
+
+  static bool Fill(const ReadFn& read, Batch& b) {
+    b.bytes = 0;
+    b.last = false;
+    for (size_t p = 0; p < kBatchPieces; ++p) {
+      size_t got = 0;
+      if (!read(b.data.data() + b.bytes, kPieceSize, &got)) return false;
+      b.bytes += got;
+      if (got < kPieceSize) {
+        b.last = true;
+        break;
+      }
+    }
+    return true;
+  }
+  static bool Flush(const WriteFn& write, const Batch& b) {
+    return b.bytes == 0 || write(b.data.data(), b.bytes);
+  }
+};
+
+PiecePipeline::StepFn EncryptStep(const Cipher& cipher) {
+  return [&cipher](uint8_t* p, size_t n) {
+    const uint32_t s = ByteSum(p, n);
+    cipher.Encrypt(p, n);
+    return s;
+  };
+}
+
+PiecePipeline::StepFn DecryptStep(const Cipher& cipher) {
+  return [&cipher](uint8_t* p, size_t n) {
+    cipher.Decrypt(p, n);
+    return ByteSum(p, n);
+  };
+}
+
+PiecePipeline::WriteFn LayerWriter(FileHandle h) {
+  return [h](const uint8_t* p, size_t n) {
+    // The layer writes at most 4 GB a call; a batch is far below.
+    return FileWrite(h, p, static_cast<uint32_t>(n));
+  };
+}
+
+uint32_t Encrypt(const char* source, const char* destination, const char* password, int algorithm) {
+  if (!password || !*password) return kErrEmptyPassword;
+  Handle in, out;
+  if (!OpenPair(source, destination, in, out)) return kErrOpen;
+  std::unique_ptr<Cipher> cipher;
+  if (uint32_t e = MakeCipher(algorithm, password, cipher)) return e;
+  if (!FileSeek(out.get(), 4, 0)) return kErrWrite;
+  PieceReader reader(in.get());
+  uint32_t sum = 0;
+  switch (PiecePipeline().Run(reader.Fn(), LayerWriter(out.get()), EncryptStep(*cipher), &sum)) {
+    case PiecePipeline::kReadFailed: return kErrRead;
+    case PiecePipeline::kWriteFailed: return kErrWrite;
+    case PiecePipeline::kDone: break;
+  }
+  uint8_t head[4];
+  StoreLe(head, sum);
+  if (!FileSeek(out.get(), 0, 0) || !FileWrite(out.get(), head, 4)) return kErrWrite;
+  return 0;
+}
+
+uint32_t Decrypt(const char* source, const char* destination, const char* password, int algorithm) {
+  if (!password || !*password) return kErrEmptyPassword;
+  Handle in, out;
+  if (!OpenPair(source, destination, in, out)) return kErrOpen;
+  std::unique_ptr<Cipher> cipher;
+  if (uint32_t e = MakeCipher(algorithm, password, cipher)) return e;
+  uint8_t head[4];
+  uint32_t got = 0;
+  if (!FileRead(in.get(), head, 4, &got)) return kErrRead;
+  if (got < 4) return kSilentFailure;
+  PieceReader reader(in.get());
+  uint32_t sum = 0;
+  switch (PiecePipeline().Run(reader.Fn(), LayerWriter(out.get()), DecryptStep(*cipher), &sum)) {
+    case PiecePipeline::kReadFailed: return kErrRead;
+    case PiecePipeline::kWriteFailed: return kErrWrite;
+    case PiecePipeline::kDone: break;
+  }
+  return sum == LoadLe32(head) ? 0 : kErrBadPassword;
+}
+
+// Text form of a whole file, 60,000 input bytes (1000 lines) at a time.
+bool EncodeFile(const char* source, const char* destination) {
+  Handle in, out;
+  if (!OpenPair(source, destination, in, out)) return false;
+  constexpr uint32_t kChunk = 1000 * kLineBytes;
+  std::vector<uint8_t> buffer(kChunk);
+  for (;;) {
+    uint32_t got = 0;
+    if (!FileRead(in.get(), buffer.data(), kChunk, &got)) return false;
+    if (got == 0) return true;
+    const std::string text = EncodeText(buffer.data(), got);
+    if (!FileWrite(out.get(), text.data(), static_cast<uint32_t>(text.size()))) return false;
+  }
+}
+
+bool DecodeFile(const char* source, const char* destination) {
+  Handle in, out;
+  if (!OpenPair(source, destination, in, out)) return false;
+  constexpr uint32_t kChunk = 1000 * (kLineChars + 2);
+  std::vector<char> buffer(kChunk);
+  std::vector<uint8_t> bytes;
+  TextDecoder decoder;
+  for (;;) {
+    uint32_t got = 0;
+    if (!FileRead(in.get(), buffer.data(), kChunk, &got)) return false;
+    bytes.clear();
+    if (got == 0) {
+      decoder.Finish(bytes);
+    } else {
+      decoder.Feed({buffer.data(), got}, bytes);
+    }
+    if (!bytes.empty() && !FileWrite(out.get(), bytes.data(), static_cast<uint32_t>(bytes.size())))
+      return false;
+    if (got == 0) return true;
+  }
+}
 
 // Hands bytes to a sink as they are, or as their text form.
 class SinkWriter {
@@ -258,35 +382,40 @@ uint32_t EncryptToSink(const char* source, const ByteSink& sink, const char* pas
     StoreLe(head, sum);
     if (!out.Write(head, 4)) return writeError;
   }
-  do {
-    if (!reader.Read(piece.data(), kPieceSize, &got)) return readError;
-    if (cipher && got) cipher->Encrypt(piece.data(), got);
-    if (!out.Write(piece.data(), got)) return writeError;
-  } while (got == kPieceSize);
+  uint32_t ignored = 0;
+  const PiecePipeline::StepFn step =
+      cipher ? EncryptStep(*cipher) : [](uint8_t*, size_t) { return uint32_t{0}; };
+  const PiecePipeline::WriteFn write = [&out](const uint8_t* p, size_t n) {
+    return out.Write(p, n);
+  };
+  switch (PiecePipeline().Run(reader.Fn(), write, step, &ignored)) {
+    case PiecePipeline::kReadFailed: return readError;
+    case PiecePipeline::kWriteFailed: return writeError;
+    case PiecePipeline::kDone: break;
+  }
   return out.Finish() ? 0 : writeError;
 }
 
 template <typename Reader>
 uint32_t DecryptToSink(Reader& reader, const ByteSink& sink, Cipher* cipher, uint32_t readError) {
-  std::vector<uint8_t> piece(kPieceSize);
+  uint8_t head[4];
   size_t got = 0;
-  uint32_t sum = 0;
+  uint32_t expected = 0;
   if (cipher) {
-    if (!reader.Read(piece.data(), 4, &got)) return readError;
+    if (!reader.Read(head, 4, &got)) return readError;
     if (got < 4) return kSilentFailure;
-    sum = LoadLe32(piece.data());
+    expected = LoadLe32(head);
   }
   const uint32_t writeError = cipher ? kErrWrite : readError;
-  do {
-    if (!reader.Read(piece.data(), kPieceSize, &got)) return readError;
-    if (got == 0) break;
-    if (cipher) {
-      cipher->Decrypt(piece.data(), got);
-      sum -= ByteSum(piece.data(), got);
-    }
-    if (!sink(piece.data(), got)) return writeError;
-  } while (got == kPieceSize);
-  return sum == 0 ? 0 : kErrBadPassword;
+  const PiecePipeline::StepFn step =
+      cipher ? DecryptStep(*cipher) : [](uint8_t*, size_t) { return uint32_t{0}; };
+  uint32_t sum = 0;
+  switch (PiecePipeline().Run(reader.Fn(), sink, step, &sum)) {
+    case PiecePipeline::kReadFailed: return readError;
+    case PiecePipeline::kWriteFailed: return writeError;
+    case PiecePipeline::kDone: break;
+  }
+  return sum == expected ? 0 : kErrBadPassword;
 }
 
 // A fresh name in the system's temporary directory, reserved by creating it.
