@@ -67,6 +67,9 @@ struct Result {
   double size = 0;
 };
 std::map<std::string, Result> g_results;
+// FNV-1a of every Lzw16 block of the corpus in order: the codes are fixed by
+// the format, so a faster compressor must print the same digest.
+uint64_t g_digest = 0;
 
 void Record(const std::string& name, double seconds, size_t bytes, size_t outSize) {
   double mbps = bytes / seconds / 1e6;
@@ -103,6 +106,10 @@ void BM_Lzw16Compress(benchmark::State& state) {
     Blocks b = CompressCorpus(codec);
     auto t1 = std::chrono::steady_clock::now();
     total = b.total;
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (const Bytes& blk : b.blocks)
+      for (uint8_t x : blk) h = (h ^ x) * 0x100000001b3ull;
+    g_digest = h;
     double s = std::chrono::duration<double>(t1 - t0).count();
     state.SetIterationTime(s);
     Record("lzw16 compress", s, Corpus().size(), total);
@@ -207,6 +214,7 @@ void PrintRatios() {
                   ours.size / t.size);
   }
   std::printf("\n");
+  std::printf("lzw16 blocks digest %016llx\n", static_cast<unsigned long long>(g_digest));
 }
 
 }  // namespace
