@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
@@ -25,10 +26,27 @@ size_t Megabytes() {
   return v && std::atoi(v) > 0 ? static_cast<size_t>(std::atoi(v)) : 100;
 }
 
+// A folder of the run's own under TMPDIR, removed with its files at exit;
+// the names below are prefixes of files in it.
+struct BenchFolder {
+  std::string path;
+  ~BenchFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+
 const std::string& Dir() {
+  static BenchFolder folder;
   static const std::string dir = [] {
     const char* t = std::getenv("TMPDIR");
-    return std::string(t && *t ? t : "/tmp") + "/tvstd-crypt-bench-";
+    std::string tmpl = std::string(t && *t ? t : "/tmp") + "/tvstd-crypt-bench-XXXXXX";
+    if (!mkdtemp(tmpl.data())) {
+      std::perror("crypt_bench: cannot make a folder under TMPDIR");
+      std::exit(1);
+    }
+    folder.path = tmpl;
+    return tmpl + "/";
   }();
   return dir;
 }
