@@ -1182,6 +1182,12 @@ CodecStatus Lh5Encode(const PullFn& source, const PushFn& sink, const Lh5Encoder
     };
     return finish(EncodeSerial(again, *w, options, &done));
   }
+  Lh5EncoderOptions piece = options;
+  if (options.optimalInPieces) {
+    piece.optimal = true;
+    piece.chainDepth = 16;
+    piece.niceLength = 32;
+  }
   std::vector<CodedSegment> coded(threads);
   while (got > 0) {
     const size_t pieces = (got + kSegment - 1) / kSegment;
@@ -1191,7 +1197,7 @@ CodecStatus Lh5Encode(const PullFn& source, const PushFn& sink, const Lh5Encoder
       const size_t before = std::min<size_t>(start, kLh5Window);
       const size_t length = std::min(kSegment, got - k * kSegment);
       workers.emplace_back([&, k, start, before, length] {
-        coded[k].Code(data.data() + start - before, before, length, options);
+        coded[k].Code(data.data() + start - before, before, length, piece);
       });
     }
     for (std::thread& t : workers) t.join();

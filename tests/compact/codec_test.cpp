@@ -56,7 +56,7 @@ TEST(Lh5RoundTrip, SmallSourceChunksGiveTheSameStream) {
 }
 
 // Above 2 MiB the input is coded in pieces on several threads: every parse,
-// any chunking of the source, and nearly the single thread's size.
+// any chunking of the source, and no bigger than on a single thread.
 TEST(Lh5RoundTrip, LargeInputsCodedInPiecesSideBySide) {
   const Bytes data = testing::Mixed(5'500'000, 21);
   Lh5EncoderOptions one;
@@ -65,6 +65,7 @@ TEST(Lh5RoundTrip, LargeInputsCodedInPiecesSideBySide) {
   for (Lh5EncoderOptions opt :
        {Lh5EncoderOptions{}, testing::OptimalOptions(), testing::GreedyOptions()}) {
     opt.threads = 3;
+    opt.optimalInPieces = false;  // each parse in pieces, as given
     const Bytes coded = testing::Lh5EncodeBytes(data, opt);
     Bytes back;
     ASSERT_EQ(testing::Lh5DecodeBytes(coded, data.size(), &back), CodecStatus::kOk);
@@ -74,7 +75,8 @@ TEST(Lh5RoundTrip, LargeInputsCodedInPiecesSideBySide) {
   three.threads = 3;
   const Bytes coded = testing::Lh5EncodeBytes(data, three);
   EXPECT_EQ(testing::Lh5EncodeBytes(data, three, 100'001), coded);
-  EXPECT_LT(coded.size(), serial.size() + serial.size() / 500);
+  // The optimal parse in pieces against the lazy one on a single thread.
+  EXPECT_LT(coded.size(), serial.size());
 
   // A source that fails, or a sink that refuses, after the first pieces.
   size_t at = 0;
