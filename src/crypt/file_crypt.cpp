@@ -134,7 +134,8 @@ class DecodingReader {
 // those of the piece-by-piece loop.
 class PiecePipeline {
  public:
-  // Transforms a piece in place; its share of the sum.
+  // Transforms a piece in place; its share of the sum. Empty: the bytes pass
+  // as they are.
   using StepFn = std::function<uint32_t(uint8_t* piece, size_t length)>;
   using ReadFn = std::function<bool(uint8_t* buffer, size_t want, size_t* got)>;
   using WriteFn = std::function<bool(const uint8_t* data, size_t length)>;
@@ -149,7 +150,7 @@ class PiecePipeline {
     for (int at = 0;; at = (at + 1) % 3) {
       Batch& current = batches[at];
       Batch& next = batches[(at + 1) % 3];
-      Workers workers(current, step);
+      Workers workers(current, step ? &step : nullptr);
       bool readOk = true, writeOk = true;
       if (written) writeOk = Flush(write, *written);
       if (writeOk && !current.last) readOk = Fill(read, next);
@@ -175,19 +176,21 @@ class PiecePipeline {
   // end of the scope whatever happens.
   class Workers {
    public:
-    Workers(Batch& batch, const StepFn& step) {
+    // No step: nothing to do, no thread.
+    Workers(Batch& batch, const StepFn* step) {
+      if (!step) return;
       const size_t pieces = (batch.bytes + kPieceSize - 1) / kPieceSize;
       unsigned n = std::thread::hardware_concurrency();
       n = n < 1 ? 1 : n > 4 ? 4 : n;
       if (n > pieces) n = static_cast<unsigned>(pieces);
       sums_.assign(n, 0);
       for (unsigned t = 0; t < n; ++t)
-        threads_.emplace_back([this, &batch, &step, pieces, n, t] {
+        threads_.emplace_back([this, &batch, step, pieces, n, t] {
           uint32_t s = 0;
           for (size_t p = t; p < pieces; p += n) {
             const size_t from = p * kPieceSize;
             const size_t len = std::min<size_t>(kPieceSize, batch.bytes - from);
-            s += step(batch.data.data() + from, len);
+            s += (*step)(batch.data.data() + from, len);
           }
           sums_[t] = s;
         });
@@ -208,18 +211,10 @@ class PiecePipeline {
     std::vector<uint32_t> sums_;
   };
 
+  // A whole batch in one read: the pieces are where they fall in it.
   static bool Fill(const ReadFn& read, Batch& b) {
-    b.bytes = 0;
-    b.last = false;
-    for (size_t p = 0; p < kBatchPieces; ++p) {
-      size_t got = 0;
-      if (!read(b.data.data() + b.bytes, kPieceSize, &got)) return false;
-      b.bytes += got;
-      if (got < kPieceSize) {
-        b.last = true;
-        break;
-      }
-    }
+    if (!read(b.data.data(), b.data.size(), &b.bytes)) return false;
+    b.last = b.bytes < b.data.size();
     return true;
   }
   static bool Flush(const WriteFn& write, const Batch& b) {
@@ -383,8 +378,7 @@ uint32_t EncryptToSink(const char* source, const ByteSink& sink, const char* pas
     if (!out.Write(head, 4)) return writeError;
   }
   uint32_t ignored = 0;
-  const PiecePipeline::StepFn step =
-      cipher ? EncryptStep(*cipher) : [](uint8_t*, size_t) { return uint32_t{0}; };
+  const PiecePipeline::StepFn step = cipher ? EncryptStep(*cipher) : nullptr;
   const PiecePipeline::WriteFn write = [&out](const uint8_t* p, size_t n) {
     return out.Write(p, n);
   };
@@ -407,8 +401,7 @@ uint32_t DecryptToSink(Reader& reader, const ByteSink& sink, Cipher* cipher, uin
     expected = LoadLe32(head);
   }
   const uint32_t writeError = cipher ? kErrWrite : readError;
-  const PiecePipeline::StepFn step =
-      cipher ? DecryptStep(*cipher) : [](uint8_t*, size_t) { return uint32_t{0}; };
+  const PiecePipeline::StepFn step = cipher ? DecryptStep(*cipher) : nullptr;
   uint32_t sum = 0;
   switch (PiecePipeline().Run(reader.Fn(), sink, step, &sum)) {
     case PiecePipeline::kReadFailed: return readError;
