@@ -137,11 +137,15 @@ class PiecePipeline {
   // Transforms a piece in place; its share of the sum. Empty: the bytes pass
   // as they are.
   using StepFn = std::function<uint32_t(uint8_t* piece, size_t length)>;
+  // Appends the text form of a batch, batch after batch; it then goes out
+  // instead of the bytes.
+  using EncodeFn = std::function<void(const uint8_t* data, size_t length, std::string& out)>;
   using ReadFn = std::function<bool(uint8_t* buffer, size_t want, size_t* got)>;
   using WriteFn = std::function<bool(const uint8_t* data, size_t length)>;
   enum Outcome { kDone, kReadFailed, kWriteFailed };
 
-  Outcome Run(const ReadFn& read, const WriteFn& write, const StepFn& step, uint32_t* sum) {
+  Outcome Run(const ReadFn& read, const WriteFn& write, const StepFn& step, uint32_t* sum,
+              const EncodeFn& encode = nullptr) {
     *sum = 0;
     Batch batches[3];
     for (Batch& b : batches) b.data.resize(kBatchPieces * kPieceSize);
@@ -150,9 +154,9 @@ class PiecePipeline {
     for (int at = 0;; at = (at + 1) % 3) {
       Batch& current = batches[at];
       Batch& next = batches[(at + 1) % 3];
-      Workers workers(current, step ? &step : nullptr);
+      Workers workers(current, step ? &step : nullptr, encode ? &encode : nullptr);
       bool readOk = true, writeOk = true;
-      if (written) writeOk = Flush(write, *written);
+      if (written) writeOk = Flush(write, *written, encode != nullptr);
       if (writeOk && !current.last) readOk = Fill(read, next);
       *sum += workers.Join();
       if (!writeOk) return kWriteFailed;
@@ -160,7 +164,7 @@ class PiecePipeline {
       written = &current;
       if (current.last) break;
     }
-    return Flush(write, *written) ? kDone : kWriteFailed;
+    return Flush(write, *written, encode != nullptr) ? kDone : kWriteFailed;
   }
 
  private:
@@ -170,44 +174,58 @@ class PiecePipeline {
     std::vector<uint8_t> data;
     size_t bytes = 0;
     bool last = false;  // the source ended in this batch
+    std::string text;   // the batch's text form, when there is one
   };
 
-  // The pieces of a batch shared out among threads, joined by Join or at the
-  // end of the scope whatever happens.
+  // A batch's work off the calling thread, joined by Join or at the end of
+  // the scope whatever happens: the pieces shared out among threads, then
+  // the text form of the whole.
   class Workers {
    public:
-    // No step: nothing to do, no thread.
-    Workers(Batch& batch, const StepFn* step) {
-      if (!step) return;
-      const size_t pieces = (batch.bytes + kPieceSize - 1) / kPieceSize;
-      unsigned n = std::thread::hardware_concurrency();
-      n = n < 1 ? 1 : n > 4 ? 4 : n;
-      if (n > pieces) n = static_cast<unsigned>(pieces);
-      sums_.assign(n, 0);
-      for (unsigned t = 0; t < n; ++t)
-        threads_.emplace_back([this, &batch, step, pieces, n, t] {
-          uint32_t s = 0;
-          for (size_t p = t; p < pieces; p += n) {
-            const size_t from = p * kPieceSize;
-            const size_t len = std::min<size_t>(kPieceSize, batch.bytes - from);
-            s += (*step)(batch.data.data() + from, len);
-          }
-          sums_[t] = s;
-        });
+    // Nothing to do: no thread.
+    Workers(Batch& batch, const StepFn* step, const EncodeFn* encode) {
+      if (!step && !encode) return;
+      lead_ = std::thread([this, &batch, step, encode] {
+        if (step) Steps(batch, *step);
+        if (encode) {
+          batch.text.clear();
+          (*encode)(batch.data.data(), batch.bytes, batch.text);
+        }
+      });
     }
     ~Workers() { Join(); }
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
     uint32_t Join() {
-      for (std::thread& t : threads_)
-        if (t.joinable()) t.join();
+      if (lead_.joinable()) lead_.join();
       uint32_t s = 0;
       for (uint32_t x : sums_) s += x;
       return s;
     }
 
    private:
-    std::vector<std::thread> threads_;
+    void Steps(Batch& batch, const StepFn& step) {
+      const size_t pieces = (batch.bytes + kPieceSize - 1) / kPieceSize;
+      unsigned n = std::thread::hardware_concurrency();
+      n = n < 1 ? 1 : n > 4 ? 4 : n;
+      if (n > pieces) n = static_cast<unsigned>(pieces < 1 ? 1 : pieces);
+      sums_.assign(n, 0);
+      auto share = [&](unsigned t) {
+        uint32_t s = 0;
+        for (size_t p = t; p < pieces; p += n) {
+          const size_t from = p * kPieceSize;
+          const size_t len = std::min<size_t>(kPieceSize, batch.bytes - from);
+          s += step(batch.data.data() + from, len);
+        }
+        sums_[t] = s;
+      };
+      std::vector<std::thread> helpers;
+      for (unsigned t = 1; t < n; ++t) helpers.emplace_back(share, t);
+      share(0);
+      for (std::thread& h : helpers) h.join();
+    }
+
+    std::thread lead_;
     std::vector<uint32_t> sums_;
   };
 
@@ -217,7 +235,10 @@ class PiecePipeline {
     b.last = b.bytes < b.data.size();
     return true;
   }
-  static bool Flush(const WriteFn& write, const Batch& b) {
+  static bool Flush(const WriteFn& write, const Batch& b, bool text) {
+    if (text)
+      return b.text.empty() ||
+             write(reinterpret_cast<const uint8_t*>(b.text.data()), b.text.size());
     return b.bytes == 0 || write(b.data.data(), b.bytes);
   }
 };
@@ -321,35 +342,6 @@ bool DecodeFile(const char* source, const char* destination) {
   }
 }
 
-// Hands bytes to a sink as they are, or as their text form.
-class SinkWriter {
- public:
-  SinkWriter(const ByteSink& sink, bool text) : sink_(sink), text_(text) {}
-  bool Write(const uint8_t* data, size_t length) {
-    if (!text_) return length == 0 || sink_(data, length);
-    encoded_.clear();
-    encoder_.Feed(data, length, encoded_);
-    return Flush();
-  }
-  bool Finish() {
-    if (!text_) return true;
-    encoded_.clear();
-    encoder_.Finish(encoded_);
-    return Flush();
-  }
-
- private:
-  bool Flush() {
-    return encoded_.empty() ||
-           sink_(reinterpret_cast<const uint8_t*>(encoded_.data()), encoded_.size());
-  }
-
-  const ByteSink& sink_;
-  bool text_;
-  std::string encoded_;
-  TextEncoder encoder_;
-};
-
 uint32_t EncryptToSink(const char* source, const ByteSink& sink, const char* password,
                        int algorithm, bool text) {
   if (algorithm != 0 && (!password || !*password)) return kErrEmptyPassword;
@@ -362,7 +354,19 @@ uint32_t EncryptToSink(const char* source, const ByteSink& sink, const char* pas
   if (algorithm != 0)
     if (uint32_t e = MakeCipher(algorithm, password, cipher)) return e;
   PieceReader reader(in.get());
-  SinkWriter out(sink, text);
+  // The text form is made a batch at a time on the pipeline's workers; the
+  // sum's four bytes go first into the same encoder.
+  TextEncoder encoder;
+  std::string lead;
+  const PiecePipeline::EncodeFn encode = [&encoder](const uint8_t* p, size_t n, std::string& out) {
+    encoder.Feed(p, n, out);
+  };
+  auto put = [&](const uint8_t* p, size_t n) {
+    if (!text) return n == 0 || sink(p, n);
+    lead.clear();
+    encoder.Feed(p, n, lead);
+    return lead.empty() || sink(reinterpret_cast<const uint8_t*>(lead.data()), lead.size());
+  };
   std::vector<uint8_t> piece(kPieceSize);
   size_t got = 0;
   if (cipher) {
@@ -375,19 +379,22 @@ uint32_t EncryptToSink(const char* source, const ByteSink& sink, const char* pas
     if (!FileSeek(in.get(), 0, 0)) return readError;
     uint8_t head[4];
     StoreLe(head, sum);
-    if (!out.Write(head, 4)) return writeError;
+    if (!put(head, 4)) return writeError;
   }
   uint32_t ignored = 0;
   const PiecePipeline::StepFn step = cipher ? EncryptStep(*cipher) : nullptr;
-  const PiecePipeline::WriteFn write = [&out](const uint8_t* p, size_t n) {
-    return out.Write(p, n);
-  };
-  switch (PiecePipeline().Run(reader.Fn(), write, step, &ignored)) {
+  switch (PiecePipeline().Run(reader.Fn(), sink, step, &ignored,
+                              text ? encode : PiecePipeline::EncodeFn())) {
     case PiecePipeline::kReadFailed: return readError;
     case PiecePipeline::kWriteFailed: return writeError;
     case PiecePipeline::kDone: break;
   }
-  return out.Finish() ? 0 : writeError;
+  if (!text) return 0;
+  lead.clear();
+  encoder.Finish(lead);
+  return lead.empty() || sink(reinterpret_cast<const uint8_t*>(lead.data()), lead.size())
+             ? 0
+             : writeError;
 }
 
 template <typename Reader>
