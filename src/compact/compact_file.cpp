@@ -28,7 +28,7 @@ constexpr uint32_t kCopyChunk = 8192;   // stored copies
 // of the file layer costs a few system calls, which at 8 KiB a piece took a
 // fifth of a decompaction's time. The bytes written are the same.
 constexpr uint32_t kDecodedChunk = 65536;
-constexpr size_t kInputBuffer = 16000;  // decoder input
+constexpr size_t kInputBuffer = 65536;  // decoder input
 constexpr size_t kOldChunk = 32000;     // older format input
 constexpr uint32_t kCompareChunk = 8000;
 constexpr uint32_t kReportInterval = 500;  // ms between progress reports

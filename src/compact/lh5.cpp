@@ -18,7 +18,7 @@ constexpr unsigned kCBits = 9;  // width of the literal-and-length table count
 constexpr unsigned kTBits = 5;  // width of the code-length table count
 constexpr unsigned kPBits = 4;  // width of the position table count
 constexpr int kTSpecial = 3;    // after this many code-length lengths, a 2-bit zero run
-constexpr size_t kInBuffer = 16000;
+constexpr size_t kInBuffer = 65536;
 constexpr size_t kOutBuffer = 16000;
 
 unsigned BitLength(uint32_t v) { return v ? 32u - static_cast<unsigned>(__builtin_clz(v)) : 0u; }
