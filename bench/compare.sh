@@ -146,7 +146,8 @@ set bmargin 14
 set ylabel "ours / peer"
 set yrange [0:*]
 set grid ytics
-set key top left
+set key outside top center horizontal
+set offsets 0, 0, graph 0.05, 0
 set arrow from graph 0, first 1 to graph 1, first 1 nohead lw 2 lc rgb "black" dt 2
 plot "$TOP/chart.dat" using 2:xtic(1) title "before" lc rgb "#bbbbbb", \
      "" using 3 title "now" lc rgb "#3070c0"
