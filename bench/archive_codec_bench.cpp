@@ -67,6 +67,9 @@ struct Result {
   double size = 0;
 };
 std::map<std::string, Result> g_results;
+// FNV-1a of every Lzw16 block of the corpus in order: the codes are fixed by
+// the format, so a faster compressor must print the same digest.
+uint64_t g_digest = 0;
 
 void Record(const std::string& name, double seconds, size_t bytes, size_t outSize) {
   double mbps = bytes / seconds / 1e6;
@@ -103,12 +106,42 @@ void BM_Lzw16Compress(benchmark::State& state) {
     Blocks b = CompressCorpus(codec);
     auto t1 = std::chrono::steady_clock::now();
     total = b.total;
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (const Bytes& blk : b.blocks)
+      for (uint8_t x : blk) h = (h ^ x) * 0x100000001b3ull;
+    g_digest = h;
     double s = std::chrono::duration<double>(t1 - t0).count();
     state.SetIterationTime(s);
     Record("lzw16 compress", s, Corpus().size(), total);
   }
   state.SetBytesProcessed(state.iterations() * Corpus().size());
   state.counters["ratio"] = static_cast<double>(total) / Corpus().size();
+}
+
+// The archive's own path: chunks compressed several at a time on threads.
+void BM_Lzw16CompressChunks(benchmark::State& state) {
+  ChunkCompressor compressor;
+  const Bytes& in = Corpus();
+  size_t total = 0;
+  for (auto _ : state) {
+    size_t at = 0;
+    uint64_t stored = 0;
+    auto t0 = std::chrono::steady_clock::now();
+    compressor.Run(
+        in.size(),
+        [&](uint8_t* chunk, uint32_t n) {
+          std::memcpy(chunk, in.data() + at, n);
+          at += n;
+          return true;
+        },
+        [](const uint8_t*, size_t) { return true; }, nullptr, &stored);
+    auto t1 = std::chrono::steady_clock::now();
+    total = stored;
+    double s = std::chrono::duration<double>(t1 - t0).count();
+    state.SetIterationTime(s);
+    Record("lzw16 chunks compress", s, in.size(), total);
+  }
+  state.SetBytesProcessed(state.iterations() * in.size());
 }
 
 void BM_Lzw16Decompress(benchmark::State& state) {
@@ -180,6 +213,7 @@ void BM_Gzip1Compress(benchmark::State& s) { RunTool(s, "gzip-1", "gzip -1 -c", 
 void BM_Gzip1Decompress(benchmark::State& s) { RunTool(s, "gzip-1", "gzip -1 -c", true); }
 
 BENCHMARK(BM_Lzw16Compress)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_Lzw16CompressChunks)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_Lzw16Decompress)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_CompressToolCompress)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_CompressToolDecompress)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(1.0);
@@ -198,6 +232,11 @@ void PrintRatios() {
     }
     std::printf("\n");
   }
+  const Result chunks = get("lzw16 chunks compress");
+  const Result tool = get("compress compress");
+  if (chunks.mbps > 0 && tool.mbps > 0)
+    std::printf("lzw16 compress on threads (the archive's path) %.1f MB/s (ours x%.2f compress)\n",
+                chunks.mbps, chunks.mbps / tool.mbps);
   Result ours = get("lzw16 compress");
   std::printf("compressed size: lzw16 %.3f of input", ours.size / Corpus().size());
   for (const char* tool : {"compress", "gzip-1"}) {
@@ -207,6 +246,7 @@ void PrintRatios() {
                   ours.size / t.size);
   }
   std::printf("\n");
+  std::printf("lzw16 blocks digest %016llx\n", static_cast<unsigned long long>(g_digest));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -201,10 +202,26 @@ bool Have(const char* tool) {
   return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
 }
 
+// The peers' folder, under TMPDIR, removed with everything in it at exit.
+struct PeerFolder {
+  std::string path;
+  ~PeerFolder() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+};
+
 std::string& PeerDir() {
+  static PeerFolder folder;
   static std::string dir = [] {
-    char tmpl[] = "/tmp/tvcompact-bench-XXXXXX";
-    std::string d = mkdtemp(tmpl) ? tmpl : "/tmp";
+    const char* t = std::getenv("TMPDIR");
+    std::string tmpl = std::string(t && *t ? t : "/tmp") + "/tvcompact-bench-XXXXXX";
+    if (!mkdtemp(tmpl.data())) {
+      std::perror("tvcompact-bench: cannot make a folder under TMPDIR");
+      std::exit(1);
+    }
+    folder.path = tmpl;
+    std::string d = tmpl;
     const Corpus& c = GetCorpus();
     for (size_t i = 0; i < c.files.size(); ++i) {
       char name[32];

@@ -7,7 +7,7 @@
 # (dpkg-shlibdeps, zip, unzip); the libraries of the desktop bridges (X11,
 # XTest, SDL2, libpng) and of the format bridges (libarchive, libxlsxwriter,
 # FUSE) with the peers their tests compare against (xclip, bsdtar, openpyxl),
-# tmux for the shell's terminal test, and hyperfine and gnuplot for the
+# tmux for the shell's terminal test, hyperfine, gnuplot and compress (ncompress) for the
 # benchmark comparison.
 # Does nothing when everything is already there.
 set -euo pipefail
@@ -18,7 +18,7 @@ packages=(cmake ninja-build g++ pkg-config googletest libgtest-dev libgmock-dev 
           lhasa 7zip jlha-utils dpkg-dev zip unzip
           libpng-dev tmux libx11-dev libxtst-dev libsdl2-dev xclip
           libarchive-dev libarchive-tools libxlsxwriter-dev libfuse3-dev fuse3 python3-openpyxl
-          python3-xlrd
+          python3-xlrd ncompress
           hyperfine gnuplot-nox)
 missing=()
 for p in "${packages[@]}"; do

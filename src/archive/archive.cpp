@@ -127,9 +127,7 @@ bool EntryNameIsSafe(const std::string& name) {
 // Archive: attaching, the lock, the directory on file.
 
 struct AddWork {
-  BlockCodec codec{kMethodLzw16};
-  std::unique_ptr<uint8_t[]> chunk{new uint8_t[kChunkSize]};
-  std::unique_ptr<uint8_t[]> block{new uint8_t[kBlockCapacity]};
+  ChunkCompressor compressor;
 };
 
 Archive::Archive(std::string path) : path_(std::move(path)) {}
@@ -369,22 +367,17 @@ int Archive::AddFile(const std::string& source, int pathMode, const Progress& pr
     auto out = NewStream();
     if (!out->Open(path_.c_str(), kReadWriteShared)) return fail(kCannotWrite);
     if (out->Seek(0, 2) != DataEnd()) return fail(kCannotWrite);
-    const uint64_t chunks = (uint64_t{length} + kChunkSize - 1) / kChunkSize;
     if (!work_) work_ = std::make_unique<AddWork>();
-    uint8_t* const chunk = work_->chunk.get();
-    uint8_t* const block = work_->block.get();
-    BlockCodec& codec = work_->codec;
-    uint64_t left = length;
-    for (uint64_t i = 0; i < chunks; ++i) {
-      const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(kChunkSize, left));
-      if (!ReadAll(*src, chunk, n)) return fail(kAccessDenied);
-      codec.SetInput(chunk, n);
-      codec.SetOutput(block, kBlockCapacity);
-      const size_t len = codec.Compress();
-      if (len == 0 || !WriteAll(*out, block, len)) return fail(kCannotWrite);
-      stored += len;
-      left -= n;
-      Report(progress, static_cast<int>(i * 100 / chunks));
+    switch (work_->compressor.Run(
+        length, [&](uint8_t* chunk, uint32_t n) { return ReadAll(*src, chunk, n); },
+        [&](const uint8_t* block, size_t len) { return WriteAll(*out, block, len); },
+        [&](uint64_t done, uint64_t chunks) {
+          Report(progress, static_cast<int>((done - 1) * 100 / chunks));
+        },
+        &stored)) {
+      case ChunkCompressor::kReadFailed: return fail(kAccessDenied);
+      case ChunkCompressor::kWriteFailed: return fail(kCannotWrite);
+      case ChunkCompressor::kDone: break;
     }
     if (stored > 0xFFFFFFFFu) return fail(kCannotWrite);
   }

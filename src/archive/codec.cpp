@@ -3,6 +3,9 @@
 // keeps the lengths and which functions write and decode the block.
 #include "archive/codec.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "archive/codec_methods.h"
 #include "frame/bytes.h"
 
@@ -57,6 +60,61 @@ size_t BlockCodec::Decompress() {
   const size_t row = RowOf(in_[0]);
   if (row == kMethodCount) return 0;
   return kMethods[row].decompress(scratch_[row], in_, inLength_, out_, outCapacity_);
+}
+
+// One worker's codec and buffers.
+struct ChunkCompressor::Lane {
+  BlockCodec codec{kMethodLzw16};
+  std::unique_ptr<uint8_t[]> chunk{new uint8_t[kChunkSize]};
+  std::unique_ptr<uint8_t[]> block{new uint8_t[kBlockCapacity]};
+  uint32_t n = 0;
+  size_t length = 0;
+  void Compress() {
+    codec.SetInput(chunk.get(), n);
+    codec.SetOutput(block.get(), kBlockCapacity);
+    length = codec.Compress();
+  }
+};
+
+ChunkCompressor::ChunkCompressor() = default;
+ChunkCompressor::~ChunkCompressor() = default;
+
+ChunkCompressor::Outcome ChunkCompressor::Run(uint64_t length, const ReadFn& read,
+                                              const WriteFn& write, const ProgressFn& progress,
+                                              uint64_t* stored) {
+  *stored = 0;
+  const uint64_t chunks = (length + kChunkSize - 1) / kChunkSize;
+  // A lane a processor, four at most; a one-chunk entry (most files) needs
+  // no thread at all.
+  unsigned want = std::thread::hardware_concurrency();
+  want = want < 1 ? 1 : want > 4 ? 4 : want;
+  if (chunks < want) want = static_cast<unsigned>(chunks < 1 ? 1 : chunks);
+  while (lanes_.size() < want) lanes_.push_back(std::make_unique<Lane>());
+  uint64_t left = length, done = 0;
+  while (done < chunks) {
+    const unsigned batch = static_cast<unsigned>(std::min<uint64_t>(want, chunks - done));
+    for (unsigned k = 0; k < batch; ++k) {
+      Lane& lane = *lanes_[k];
+      lane.n = static_cast<uint32_t>(std::min<uint64_t>(kChunkSize, left));
+      if (!read(lane.chunk.get(), lane.n)) return kReadFailed;
+      left -= lane.n;
+    }
+    {
+      std::vector<std::thread> workers;
+      for (unsigned k = 1; k < batch; ++k)
+        workers.emplace_back([&lane = *lanes_[k]] { lane.Compress(); });
+      lanes_[0]->Compress();
+      for (std::thread& t : workers) t.join();
+    }
+    for (unsigned k = 0; k < batch; ++k) {
+      const Lane& lane = *lanes_[k];
+      if (lane.length == 0 || !write(lane.block.get(), lane.length)) return kWriteFailed;
+      *stored += lane.length;
+      ++done;
+      if (progress) progress(done, chunks);
+    }
+  }
+  return kDone;
 }
 
 }  // namespace tvstd::archive

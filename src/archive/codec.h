@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -73,6 +74,33 @@ class BlockCodec {
   size_t outCapacity_ = 0;
   // What each method keeps between blocks, by its row in the method table.
   std::vector<std::unique_ptr<MethodScratch>> scratch_;
+};
+
+// Compresses an entry's data chunk by chunk into blocks, as a BlockCodec does
+// one at a time, but several chunks at once on worker threads: every block
+// starts a fresh dictionary, so the blocks and their order are the same. The
+// chunks are read, and the blocks written, in order on the calling thread.
+class ChunkCompressor {
+ public:
+  // Reads the next n bytes of the data (all of them, or false).
+  using ReadFn = std::function<bool(uint8_t* chunk, uint32_t n)>;
+  using WriteFn = std::function<bool(const uint8_t* block, size_t length)>;
+  // After each block written: blocks done, of blocks in all.
+  using ProgressFn = std::function<void(uint64_t done, uint64_t total)>;
+  enum Outcome { kDone, kReadFailed, kWriteFailed };
+
+  ChunkCompressor();
+  ~ChunkCompressor();
+  ChunkCompressor(const ChunkCompressor&) = delete;
+  ChunkCompressor& operator=(const ChunkCompressor&) = delete;
+
+  // Compresses `length` bytes; *stored receives the bytes of blocks written.
+  Outcome Run(uint64_t length, const ReadFn& read, const WriteFn& write, const ProgressFn& progress,
+              uint64_t* stored);
+
+ private:
+  struct Lane;
+  std::vector<std::unique_ptr<Lane>> lanes_;
 };
 
 // The individual methods, for tests and tools. Each compressor returns the

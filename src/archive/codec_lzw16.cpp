@@ -16,14 +16,36 @@ constexpr uint32_t kLzwEnd = 257;
 constexpr uint32_t kLzwFirstFree = 258;
 constexpr uint32_t kLzwCodes = 65536;
 
+// A random word for each byte value, for the compressor's string hash.
+struct ByteWords {
+  uint32_t w[256];
+  constexpr ByteWords() : w() {
+    uint32_t x = 0x9E3779B9u;
+    for (auto& v : w) {
+      x ^= x << 13;
+      x ^= x >> 17;
+      x ^= x << 5;
+      v = x;
+    }
+  }
+};
+constexpr ByteWords kWords{};
+
 // Lzw16 compressor. The dictionary lives in an open-addressing table of
-// 262,144 16-bit slots (at most a quarter full) that maps (prefix code, byte)
-// to a code; the pair of every code is kept beside, so a lookup reads one slot
-// on its critical path and confirms the pair off it. The table only answers
-// "which code has this pair"; the emitted codes do not depend on it.
+// 262,144 16-bit slots (at most a quarter full) that maps a string to its
+// code; the pair (prefix code, byte) of every code is kept beside to confirm a
+// find. A string's home slot comes from a hash of its bytes, folded in one
+// byte at a time, not from its prefix's code: the address of the next lookup
+// is known before the current one returns, so while the string grows the
+// lookups overlap instead of waiting on each other, and the confirmations
+// (which do need the codes) run off that path. The table only answers "which
+// code has this string"; the emitted codes do not depend on it.
 class Lzw16Compressor {
  public:
-  Lzw16Compressor() : slots_(new uint16_t[kSlots]), keys_(new uint32_t[kLzwCodes]) {}
+  Lzw16Compressor()
+      : slots_(new uint16_t[kSlots]),
+        keys_(new uint32_t[kLzwCodes]),
+        used_(new uint64_t[kSlots / 64]) {}
 
   size_t Compress(const uint8_t* in, size_t n, uint8_t* out, size_t capacity) {
     if (n > 0xFFFFFFFFu - 16 || capacity < n + kStoredHeader) return 0;
@@ -51,63 +73,94 @@ class Lzw16Compressor {
     next_ = kLzwFirstFree;
     width_ = 9;
     limit_ = 512;
-    std::memset(slots_.get(), 0, kSlots * sizeof(uint16_t));
+    std::memset(used_.get(), 0, kSlots / 8);
   }
 
-  void Emit(uint32_t code) {
-    bits_ |= uint64_t{code} << count_;
-    count_ += width_;
-    while (count_ >= 8) {
-      dst_[pos_++] = static_cast<uint8_t>(bits_);
-      bits_ >>= 8;
-      count_ -= 8;
-      produced_ += 1;
+  // The hash of a one-byte string, and of a string extended by a byte: a
+  // rotation and an exclusive or with the byte's random word, two cycles on
+  // the chain from byte to byte (a multiplication would take four).
+  static uint32_t First(uint8_t byte) { return kWords.w[byte]; }
+  static uint32_t Extend(uint32_t hash, uint8_t byte) {
+    return (hash << 7 | hash >> 25) ^ kWords.w[byte];
+  }
+  static uint32_t Home(uint32_t hash) { return hash >> (32 - kSlotBits); }
+
+  // The code stream, least significant bit first, stored four bytes at a
+  // time. Kept in locals of Encode: stores through the output would otherwise
+  // make the compiler reload every member after each one.
+  struct Bits {
+    uint8_t* dst;
+    size_t pos;  // bytes stored
+    uint64_t bits = 0;
+    uint32_t count = 0;
+    // Whole bytes of codes so far, stored or not.
+    size_t Bytes() const { return pos - kCompressedHeader + count / 8; }
+    void Put(uint32_t code, uint32_t width) {
+      bits |= uint64_t{code} << count;
+      count += width;
+      if (count >= 32) {
+        StoreLe32(dst + pos, static_cast<uint32_t>(bits));
+        pos += 4;
+        bits >>= 32;
+        count -= 32;
+      }
     }
-  }
-
-  static uint32_t Home(uint32_t key) { return (key * 0x9E3779B1u) >> (32 - kSlotBits); }
+    void Finish() {
+      for (; count > 0; count = count > 8 ? count - 8 : 0) {
+        dst[pos++] = static_cast<uint8_t>(bits);
+        bits >>= 8;
+      }
+    }
+  };
 
   // Encodes into dst from offset 11; 0 means "give up, store".
   size_t Encode(const uint8_t* in, size_t n, uint8_t* dst) {
-    dst_ = dst;
-    pos_ = kCompressedHeader;
-    bits_ = 0;
-    count_ = 0;
-    produced_ = 0;
-    consumed_ = 0;
+    Bits out{dst, kCompressedHeader};
     best_ = 0;
     ResetDictionary();
     uint16_t* const slots = slots_.get();
     uint32_t* const keys = keys_.get();
-    const size_t giveUp = n + kStoredHeader;
+    uint64_t* const used = used_.get();
+    const size_t giveUp = n + kStoredHeader - kCompressedHeader;
     size_t i = 0;
     while (i < n) {
-      if (pos_ >= giveUp) return 0;
-      const size_t start = i;
+      if (out.Bytes() >= giveUp) return 0;
+      uint32_t hash = First(in[i]);
       uint32_t code = uint32_t{in[i++]} + 1;
       uint32_t slot = 0;
       uint32_t key = 0;
       while (i < n) {
         key = code << 8 | in[i];
-        slot = Home(key);
+        const uint32_t longer = Extend(hash, in[i]);
+        slot = Home(longer);
         uint32_t e;
         for (;;) {
+          if (!(used[slot >> 6] >> (slot & 63) & 1)) {
+            e = 0;
+            break;
+          }
           e = slots[slot];
-          if (e == 0 || keys[e] == key) break;
+          if (keys[e] == key) break;
           slot = (slot + 1) & (kSlots - 1);
         }
         if (e == 0) break;
         code = e;
+        hash = longer;
         ++i;
       }
-      consumed_ += static_cast<double>(i - start);
-      Emit(code);
+      out.Put(code, width_);
       if (i < n) {
         if (next_ == kLzwCodes) {
-          ApplyResetRule();
+          // Every byte so far has been consumed by the codes emitted.
+          if (ResetPays(static_cast<double>(out.Bytes()), static_cast<double>(i))) {
+            out.Put(kLzwReset, width_);
+            ResetDictionary();
+            best_ = 0;
+          }
         } else {
           // The failed search above ended on this pair's free slot.
           slots[slot] = static_cast<uint16_t>(next_);
+          used[slot >> 6] |= uint64_t{1} << (slot & 63);
           keys[next_] = key;
           ++next_;
           if (width_ < 16 && next_ > limit_) {
@@ -117,42 +170,32 @@ class Lzw16Compressor {
         }
       }
     }
-    Emit(kLzwEnd);
-    if (count_ > 0) {
-      dst_[pos_++] = static_cast<uint8_t>(bits_);
-      bits_ = 0;
-      count_ = 0;
-    }
-    WriteCompressedHeader(dst_, kMethodLzw16, static_cast<uint32_t>(pos_ - kCompressedHeader),
+    out.Put(kLzwEnd, width_);
+    out.Finish();
+    WriteCompressedHeader(dst, kMethodLzw16, static_cast<uint32_t>(out.pos - kCompressedHeader),
                           static_cast<uint32_t>(n));
-    return pos_;
+    return out.pos;
   }
 
   // Dictionary full: keep the frozen dictionary while it compresses about as
-  // well as the best ratio seen, otherwise start over.
-  void ApplyResetRule() {
-    const double r = (1.0 - produced_ / consumed_) * 100.0;
+  // well as the best ratio seen, otherwise start over (true).
+  bool ResetPays(double produced, double consumed) {
+    const double r = (1.0 - produced / consumed) * 100.0;
     if (r > best_) best_ = r;
     const double t = (100.0 - best_) / 100.0 < 0.2 ? 0.2 : 0.0;
-    if (r + t < best_) {
-      Emit(kLzwReset);
-      ResetDictionary();
-      best_ = 0;
-    }
+    return r + t < best_;
   }
 
   std::unique_ptr<uint16_t[]> slots_;
   std::unique_ptr<uint32_t[]> keys_;
+  // One bit a slot, set when the slot holds a code: small enough to stay in
+  // the nearest cache, it settles most failed lookups (the ends of strings)
+  // before the slot itself could arrive; slots are read only where set.
+  std::unique_ptr<uint64_t[]> used_;
   std::vector<uint8_t> scratch_;
-  uint8_t* dst_ = nullptr;
-  size_t pos_ = 0;
-  uint64_t bits_ = 0;
-  uint32_t count_ = 0;
   uint32_t next_ = kLzwFirstFree;
   uint32_t width_ = 9;
   uint32_t limit_ = 512;
-  double produced_ = 0;
-  double consumed_ = 0;
   double best_ = 0;
 };
 

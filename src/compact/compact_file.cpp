@@ -23,8 +23,12 @@ namespace {
 std::atomic<bool> g_stop{false};
 
 constexpr uint32_t kCoderChunk = 8448;  // source bytes per read while coding
-constexpr uint32_t kCopyChunk = 8192;   // stored copies and decoded output
-constexpr size_t kInputBuffer = 16000;  // decoder input
+constexpr uint32_t kCopyChunk = 8192;   // stored copies
+// Decoded output goes to the file in pieces of up to this much: every write
+// of the file layer costs a few system calls, which at 8 KiB a piece took a
+// fifth of a decompaction's time. The bytes written are the same.
+constexpr uint32_t kDecodedChunk = 65536;
+constexpr size_t kInputBuffer = 65536;  // decoder input
 constexpr size_t kOldChunk = 32000;     // older format input
 constexpr uint32_t kCompareChunk = 8000;
 constexpr uint32_t kReportInterval = 500;  // ms between progress reports
@@ -348,7 +352,7 @@ int16_t DecompactImpl(const char* source, const char* dest, uint32_t offset, int
   uint64_t produced = 0;
   PushFn push = [&](const uint8_t* p, size_t n) {
     while (n) {
-      uint32_t k = static_cast<uint32_t>(std::min<size_t>(n, kCopyChunk));
+      uint32_t k = static_cast<uint32_t>(std::min<size_t>(n, kDecodedChunk));
       if (!FileWrite(out.h, p, k)) {
         writeFailed = true;
         writeError = FileLastError();

@@ -5,7 +5,10 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
+
+#include "frame/bytes.h"
 
 namespace tvstd::compact {
 namespace {
@@ -15,7 +18,7 @@ constexpr unsigned kCBits = 9;  // width of the literal-and-length table count
 constexpr unsigned kTBits = 5;  // width of the code-length table count
 constexpr unsigned kPBits = 4;  // width of the position table count
 constexpr int kTSpecial = 3;    // after this many code-length lengths, a 2-bit zero run
-constexpr size_t kInBuffer = 16000;
+constexpr size_t kInBuffer = 65536;
 constexpr size_t kOutBuffer = 16000;
 
 unsigned BitLength(uint32_t v) { return v ? 32u - static_cast<unsigned>(__builtin_clz(v)) : 0u; }
@@ -338,6 +341,15 @@ class BitWriter {
     return !failed_;
   }
   bool Failed() const { return failed_; }
+  // Hands on every whole word and gives the bits after them (fewer than 32,
+  // in *tail's low bits) instead of padding them: for a stream that goes on
+  // in another writer.
+  void Drain(uint32_t* tail, unsigned* bits) {
+    Flush();
+    *bits = bits_;
+    *tail = static_cast<uint32_t>(acc_ & ((uint64_t{1} << bits_) - 1));
+    bits_ = 0;
+  }
 
  private:
   const PushFn& sink_;
@@ -1038,42 +1050,171 @@ CodecStatus OptimalParse(MatchFinder& mf, BlockBuilder& blocks, BitWriter& w,
 
 }  // namespace
 
+namespace {
+
+// The parse the options choose, from pos to the end of what mf reads.
+CodecStatus Parse(MatchFinder& mf, BlockBuilder& blocks, BitWriter& w,
+                  const Lh5EncoderOptions& options, uint64_t& pos) {
+  if (options.optimal) return OptimalParse(mf, blocks, w, options, pos);
+  if (options.lazy) return LazyParse(mf, blocks, w, options, pos);
+  // The baseline: the longest match wherever one is worth taking.
+  const unsigned depth = std::max(1u, options.chainDepth);
+  while (true) {
+    if (!mf.Fill(pos)) return CodecStatus::kSourceFailed;
+    if (w.Failed()) return CodecStatus::kSinkFailed;
+    if (pos >= mf.End()) return CodecStatus::kOk;
+    mf.InsertTo(pos);
+    unsigned dist = 0, length = mf.Find(pos, depth, &dist);
+    if (length && Worthwhile(length, dist)) {
+      blocks.Match(length, dist);
+      pos += length;
+    } else {
+      blocks.Literal(mf.At(pos));
+      ++pos;
+    }
+  }
+}
+
+// Codes everything `source` gives as one stream into w.
+CodecStatus EncodeSerial(const PullFn& source, BitWriter& w, const Lh5EncoderOptions& options,
+                         uint64_t* consumed) {
+  auto mf = std::make_unique<MatchFinder>(source);
+  BlockBuilder blocks(w, options);
+  uint64_t pos = 0;
+  const CodecStatus st = Parse(*mf, blocks, w, options, pos);
+  *consumed = pos;
+  if (st != CodecStatus::kOk) return st;
+  blocks.Finish();
+  return CodecStatus::kOk;
+}
+
+// Bytes of input a worker codes on its own, and the most input coded on one
+// thread only (below it the stream is the single-threaded coder's).
+constexpr size_t kSegment = 1u << 20;
+constexpr size_t kSerialLimit = 2 * kSegment;
+
+// A piece of the input coded on a thread of its own, as blocks that go on
+// from whatever came before: matches reach back into the window before it
+// (`history` bytes, given first), so only the blocks restart.
+struct CodedSegment {
+  std::vector<uint8_t> bytes;
+  uint32_t tail = 0;
+  unsigned tailBits = 0;
+  CodecStatus status = CodecStatus::kOk;
+
+  void Code(const uint8_t* data, size_t history, size_t length, const Lh5EncoderOptions& options) {
+    bytes.clear();
+    size_t at = 0;
+    const size_t total = history + length;
+    const PullFn pull = [&](uint8_t* b, size_t cap) -> long {
+      const size_t k = std::min(cap, total - at);
+      std::memcpy(b, data + at, k);
+      at += k;
+      return static_cast<long>(k);
+    };
+    const PushFn push = [this](const uint8_t* p, size_t n) {
+      bytes.insert(bytes.end(), p, p + n);
+      return true;
+    };
+    auto w = std::make_unique<BitWriter>(push);
+    auto mf = std::make_unique<MatchFinder>(pull);
+    // Reads the window before the piece with the piece's start; the parse
+    // then takes those bytes as history, coding from `history` on.
+    mf->Fill(0);
+    BlockBuilder blocks(*w, options);
+    uint64_t pos = history;
+    status = Parse(*mf, blocks, *w, options, pos);
+    if (status != CodecStatus::kOk) return;
+    blocks.Finish();
+    w->Drain(&tail, &tailBits);
+  }
+
+  // Continues w with this piece's bits.
+  void AppendTo(BitWriter& w) const {
+    size_t i = 0;
+    for (; i + 4 <= bytes.size(); i += 4) w.Put(32, LoadBe32(bytes.data() + i));
+    for (; i < bytes.size(); ++i) w.Put(8, bytes[i]);
+    if (tailBits) w.Put(tailBits, tail);
+  }
+};
+
+}  // namespace
+
 CodecStatus Lh5Encode(const PullFn& source, const PushFn& sink, const Lh5EncoderOptions& options,
                       uint64_t* consumed) {
   auto w = std::make_unique<BitWriter>(sink);
-  auto mf = std::make_unique<MatchFinder>(source);
-  BlockBuilder blocks(*w, options);
-  const unsigned depth = std::max(1u, options.chainDepth);
-  uint64_t pos = 0;
+  uint64_t done = 0;
   auto finish = [&](CodecStatus s) {
-    if (consumed) *consumed = pos;
+    if (consumed) *consumed = done;
+    if (s == CodecStatus::kOk && !w->Finish()) s = CodecStatus::kSinkFailed;
     return s;
   };
-  if (options.optimal) {
-    CodecStatus st = OptimalParse(*mf, blocks, *w, options, pos);
-    if (st != CodecStatus::kOk) return finish(st);
-  } else if (options.lazy) {
-    CodecStatus st = LazyParse(*mf, blocks, *w, options, pos);
-    if (st != CodecStatus::kOk) return finish(st);
-  } else {
-    // The baseline: the longest match wherever one is worth taking.
-    while (true) {
-      if (!mf->Fill(pos)) return finish(CodecStatus::kSourceFailed);
-      if (w->Failed()) return finish(CodecStatus::kSinkFailed);
-      if (pos >= mf->End()) break;
-      mf->InsertTo(pos);
-      unsigned dist = 0, length = mf->Find(pos, depth, &dist);
-      if (length && Worthwhile(length, dist)) {
-        blocks.Match(length, dist);
-        pos += length;
-      } else {
-        blocks.Literal(mf->At(pos));
-        ++pos;
-      }
+  unsigned threads = options.threads;
+  if (threads == 0) threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+  if (threads < 2) return finish(EncodeSerial(source, *w, options, &done));
+
+  // The input a batch at a time: the window before it, then a piece for
+  // each thread.
+  const size_t room = threads * kSegment;
+  std::vector<uint8_t> data(kLh5Window + room);
+  size_t history = 0;  // bytes of window at the front of data
+  bool eof = false;
+  auto read = [&](size_t* got) {
+    *got = 0;
+    while (!eof && *got < room) {
+      const long r = source(data.data() + history + *got, room - *got);
+      if (r < 0) return false;
+      if (r == 0) eof = true;
+      *got += static_cast<size_t>(r);
     }
+    return true;
+  };
+  size_t got = 0;
+  if (!read(&got)) return finish(CodecStatus::kSourceFailed);
+  if (eof && got <= kSerialLimit) {
+    // A small input: the single-threaded coder, over the bytes read.
+    size_t at = 0;
+    const PullFn again = [&](uint8_t* b, size_t cap) -> long {
+      const size_t k = std::min(cap, got - at);
+      std::memcpy(b, data.data() + at, k);
+      at += k;
+      return static_cast<long>(k);
+    };
+    return finish(EncodeSerial(again, *w, options, &done));
   }
-  blocks.Finish();
-  if (!w->Finish()) return finish(CodecStatus::kSinkFailed);
+  Lh5EncoderOptions piece = options;
+  if (options.optimalInPieces) {
+    piece.optimal = true;
+    piece.chainDepth = 16;
+    piece.niceLength = 32;
+  }
+  std::vector<CodedSegment> coded(threads);
+  while (got > 0) {
+    const size_t pieces = (got + kSegment - 1) / kSegment;
+    std::vector<std::thread> workers;
+    for (size_t k = 0; k < pieces; ++k) {
+      const size_t start = history + k * kSegment;
+      const size_t before = std::min<size_t>(start, kLh5Window);
+      const size_t length = std::min(kSegment, got - k * kSegment);
+      workers.emplace_back([&, k, start, before, length] {
+        coded[k].Code(data.data() + start - before, before, length, piece);
+      });
+    }
+    for (std::thread& t : workers) t.join();
+    for (size_t k = 0; k < pieces; ++k) {
+      if (coded[k].status != CodecStatus::kOk) return finish(coded[k].status);
+      coded[k].AppendTo(*w);
+    }
+    done += got;
+    if (w->Failed()) return finish(CodecStatus::kSinkFailed);
+    // The last window's bytes become the next batch's history.
+    const size_t end = history + got;
+    const size_t keep = std::min<size_t>(end, kLh5Window);
+    std::memmove(data.data(), data.data() + end - keep, keep);
+    history = keep;
+    if (eof) break;
+    if (!read(&got)) return finish(CodecStatus::kSourceFailed);
+  }
   return finish(CodecStatus::kOk);
 }
 

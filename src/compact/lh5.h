@@ -52,6 +52,15 @@ struct Lh5EncoderOptions {
   // block is started when a segment codes better with its own tables.
   unsigned segmentSymbols = 2048;
   bool splitBlocks = true;
+  // Inputs above 2 MiB are coded in pieces of 1 MiB on this many threads at
+  // once (0: one a processor, four at most; 1: the calling thread alone).
+  // Each piece's matches reach back into the one before, only its blocks
+  // restart: the stream is a few bytes a MiB longer, never invalid.
+  unsigned threads = 0;
+  // Spread over threads, the optimal parse (chain depth 16, nice length 32)
+  // still runs well ahead of the lazy one on a single thread and codes about
+  // 1 % smaller: pieces take it unless this is false (then the parse above).
+  bool optimalInPieces = true;
 };
 
 // Codes everything `source` gives into `sink` as one "-lh5-" stream. `consumed`

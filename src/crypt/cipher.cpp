@@ -70,19 +70,32 @@ void ByteCipher::Encrypt(uint8_t* b, size_t m) const {
     b[0] = static_cast<uint8_t>((b[0] + kSingleByteAddend) ^ FoldedKeyByte());
     return;
   }
-  b[0] = static_cast<uint8_t>((b[0] + b[m - 1]) ^ key_[15]);
-  size_t k = 0;
-  for (size_t i = 1; i < m; ++i) {
+  // Each byte chains on the one before it, so the loop runs at the latency of
+  // that chain: the previous byte stays in a register (a reload would put a
+  // store-to-load forwarding on the chain), and the mirror byte, which does
+  // not depend on the chain, is summed in off it.
+  uint8_t prev = static_cast<uint8_t>((b[0] + b[m - 1]) ^ key_[15]);
+  b[0] = prev;
+  auto step = [&](size_t i) {
+    const size_t k = (i - 1) & 15;
     const size_t j = m - 1 - i;
-    if (j == i) {
-      b[i] = static_cast<uint8_t>((b[i] + b[i - 1]) ^ key_[15 - k]);
-      b[i] = static_cast<uint8_t>((b[i] + kMiddleByteAddend) ^ key_[k]);
-    } else {
-      b[i] = static_cast<uint8_t>((b[i] + b[i - 1] + b[j]) ^ key_[15 - k]);
-      b[j] = static_cast<uint8_t>((b[j] + b[i]) ^ key_[k]);
-    }
-    k = (k + 1) % 16;
+    const uint8_t cur = static_cast<uint8_t>((b[i] + b[j] + prev) ^ key_[15 - k]);
+    b[i] = cur;
+    b[j] = static_cast<uint8_t>((b[j] + cur) ^ key_[k]);
+    prev = cur;
+  };
+  // An odd length has a middle byte, its own mirror: it takes both steps.
+  const size_t middle = m % 2 ? m / 2 : m;
+  size_t i = 1;
+  for (; i < middle; ++i) step(i);
+  if (i < m) {
+    const size_t k = (i - 1) & 15;
+    const uint8_t cur = static_cast<uint8_t>((b[i] + prev) ^ key_[15 - k]);
+    prev = static_cast<uint8_t>((cur + kMiddleByteAddend) ^ key_[k]);
+    b[i] = prev;
+    ++i;
   }
+  for (; i < m; ++i) step(i);
 }
 
 void ByteCipher::Decrypt(uint8_t* b, size_t m) const {
@@ -245,6 +258,29 @@ void Rc5Cipher::Encrypt(uint8_t* buffer, size_t m) const {
 void Rc5Cipher::Decrypt(uint8_t* buffer, size_t m) const {
   uint32_t prevLo = 0, prevHi = 0;
   size_t off = 0;
+  // Unlike encryption, CBC decryption of a block needs only the cipher text
+  // before it: four blocks at a time run their rounds side by side, each
+  // round's rotations independent of the others'.
+  constexpr int kLanes = 2;
+  for (; off + 8 * kLanes <= m; off += 8 * kLanes) {
+    uint32_t a[kLanes], b[kLanes], cLo[kLanes], cHi[kLanes];
+    for (int l = 0; l < kLanes; ++l) {
+      cLo[l] = b[l] = LoadLe32(buffer + off + 8 * l);
+      cHi[l] = a[l] = LoadLe32(buffer + off + 8 * l + 4);
+    }
+    for (int i = kRounds; i >= 1; --i) {
+      for (int l = 0; l < kLanes; ++l) {
+        b[l] = Rotr(b[l] - s_[2 * i + 1], a[l]) ^ a[l];
+        a[l] = Rotr(a[l] - s_[2 * i], b[l]) ^ b[l];
+      }
+    }
+    for (int l = 0; l < kLanes; ++l) {
+      StoreLe32(buffer + off + 8 * l, (b[l] - s_[1]) ^ prevLo);
+      StoreLe32(buffer + off + 8 * l + 4, (a[l] - s_[0]) ^ prevHi);
+      prevLo = cLo[l];
+      prevHi = cHi[l];
+    }
+  }
   for (; off + 8 <= m; off += 8) {
     const uint32_t cLo = LoadLe32(buffer + off);
     const uint32_t cHi = LoadLe32(buffer + off + 4);
@@ -261,6 +297,38 @@ void Rc5Cipher::Decrypt(uint8_t* buffer, size_t m) const {
     buffer[off] = InverseNibble(y) ^ v;
     v = y;
   }
+}
+
+uint32_t ByteSum(const uint8_t* p, size_t n) {
+  // Eight bytes a step into four 16-bit lanes (two bytes each), folded every
+  // 128 steps before a lane can pass 65,535 (128 x 2 x 255 = 65,280).
+  constexpr uint64_t kEven = 0x00FF00FF00FF00FFull;
+  constexpr uint64_t kLanes = 0x0000FFFF0000FFFFull;
+  uint32_t sum = 0;
+  while (n >= 8) {
+    size_t steps = n / 8 < 128 ? n / 8 : 128;
+    n -= steps * 8;
+    uint64_t a = 0, b = 0;
+    for (; steps >= 2; steps -= 2, p += 16) {
+      uint64_t x, y;
+      std::memcpy(&x, p, 8);
+      std::memcpy(&y, p + 8, 8);
+      a += (x & kEven) + ((x >> 8) & kEven);
+      b += (y & kEven) + ((y >> 8) & kEven);
+    }
+    if (steps) {
+      uint64_t x;
+      std::memcpy(&x, p, 8);
+      a += (x & kEven) + ((x >> 8) & kEven);
+      p += 8;
+    }
+    a = (a & kLanes) + ((a >> 16) & kLanes);
+    b = (b & kLanes) + ((b >> 16) & kLanes);
+    sum += static_cast<uint32_t>(a) + static_cast<uint32_t>(a >> 32) + static_cast<uint32_t>(b) +
+           static_cast<uint32_t>(b >> 32);
+  }
+  while (n--) sum += *p++;
+  return sum;
 }
 
 std::unique_ptr<Cipher> CreateCipher(int algorithm) {

@@ -61,6 +61,9 @@ class Rc5Cipher final : public Cipher {
   std::array<uint32_t, kTableWords> s_{};
 };
 
+// The 32-bit sum of the bytes (wrapping), the check value of an encrypted file.
+uint32_t ByteSum(const uint8_t* data, size_t length);
+
 // Algorithm 1 or 2; nullptr for any other number.
 std::unique_ptr<Cipher> CreateCipher(int algorithm);
 

@@ -15,6 +15,20 @@ constexpr size_t kLineChars = 80;
 constexpr size_t kLineBytes = 60;
 
 std::string EncodeText(const uint8_t* data, size_t length);
+// EncodeText(data, length) appended to out.
+void AppendText(const uint8_t* data, size_t length, std::string& out);
+
+// Incremental encoder: the text of everything fed, as EncodeText gives it for
+// the whole, handed out a line at a time or more.
+class TextEncoder {
+ public:
+  void Feed(const uint8_t* data, size_t length, std::string& out);
+  void Finish(std::string& out);
+
+ private:
+  uint8_t line_[kLineBytes];
+  size_t held_ = 0;
+};
 
 // Decoding skips CR and LF where a group would start and reads any character
 // outside the alphabet as 63, so it never fails.

@@ -55,6 +55,51 @@ TEST(Lh5RoundTrip, SmallSourceChunksGiveTheSameStream) {
   EXPECT_EQ(back, data);
 }
 
+// Above 2 MiB the input is coded in pieces on several threads: every parse,
+// any chunking of the source, and no bigger than on a single thread.
+TEST(Lh5RoundTrip, LargeInputsCodedInPiecesSideBySide) {
+  const Bytes data = testing::Mixed(5'500'000, 21);
+  Lh5EncoderOptions one;
+  one.threads = 1;
+  const Bytes serial = testing::Lh5EncodeBytes(data, one);
+  for (Lh5EncoderOptions opt :
+       {Lh5EncoderOptions{}, testing::OptimalOptions(), testing::GreedyOptions()}) {
+    opt.threads = 3;
+    opt.optimalInPieces = false;  // each parse in pieces, as given
+    const Bytes coded = testing::Lh5EncodeBytes(data, opt);
+    Bytes back;
+    ASSERT_EQ(testing::Lh5DecodeBytes(coded, data.size(), &back), CodecStatus::kOk);
+    ASSERT_EQ(back, data);
+  }
+  Lh5EncoderOptions three;
+  three.threads = 3;
+  const Bytes coded = testing::Lh5EncodeBytes(data, three);
+  EXPECT_EQ(testing::Lh5EncodeBytes(data, three, 100'001), coded);
+  // The optimal parse in pieces against the lazy one on a single thread.
+  EXPECT_LT(coded.size(), serial.size());
+
+  // A source that fails, or a sink that refuses, after the first pieces.
+  size_t at = 0;
+  const PullFn failing = [&](uint8_t* b, size_t n) -> long {
+    if (at >= 4'000'000) return -1;
+    const size_t k = std::min(n, data.size() - at);
+    std::memcpy(b, data.data() + at, k);
+    at += k;
+    return static_cast<long>(k);
+  };
+  size_t pushed = 0;
+  const PushFn keep = [&](const uint8_t*, size_t n) {
+    pushed += n;
+    return true;
+  };
+  EXPECT_EQ(Lh5Encode(failing, keep, three), CodecStatus::kSourceFailed);
+  at = 0;
+  const PushFn refuse = [&](const uint8_t*, size_t) { return false; };
+  uint64_t consumed = 0;
+  EXPECT_EQ(Lh5Encode(failing, refuse, three, &consumed), CodecStatus::kSinkFailed);
+  EXPECT_LT(consumed, data.size());
+}
+
 TEST(Lh5RoundTrip, CompressesTextAndRuns) {
   Bytes text = testing::Text(100000, 11);
   EXPECT_LT(testing::Lh5EncodeBytes(text, {}).size(), text.size() / 2);

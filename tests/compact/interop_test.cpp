@@ -104,9 +104,14 @@ class Interop : public ::testing::Test {
 };
 
 std::vector<std::pair<const char*, Bytes>> Samples() {
-  return {{"one byte", Bytes(1, 'z')},           {"run", Bytes(70000, 0)},
-          {"text", testing::Text(400000, 1)},    {"binary", testing::Binary(300000, 2)},
-          {"random", testing::Random(50000, 3)}, {"mixed", testing::Mixed(1200000, 4)}};
+  return {{"one byte", Bytes(1, 'z')},
+          {"run", Bytes(70000, 0)},
+          {"text", testing::Text(400000, 1)},
+          {"binary", testing::Binary(300000, 2)},
+          {"random", testing::Random(50000, 3)},
+          {"mixed", testing::Mixed(1200000, 4)},
+          // coded in pieces on several threads
+          {"large", testing::Mixed(4500000, 5)}};
 }
 
 TEST_F(Interop, RealToolsExtractOurStreams) {

@@ -206,7 +206,9 @@ TEST_F(InterruptTest, TheNextRunRemovesLeftoversProvedDead) {
   EXPECT_TRUE(fs::exists(F(".enc2.junk.tmp")));
   EXPECT_TRUE(fs::exists(F(".other." + dead + ".tmp")));
 
-  const pid_t pid = Start({"uncrypt", "--password-env", "TVSTD_TEST_PW", P("enc")}, "/dev/null");
+  // Standard input is spooled to a private temporary file: the run that makes
+  // one clears the dead ones of the temporary folder.
+  const pid_t pid = Start({"uncrypt", "--password-env", "TVSTD_TEST_PW"}, P("enc"));
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_EQ(ReadFile(F("out.log")), "some plain text");

@@ -28,7 +28,8 @@ constexpr char kHelp[] =
     "  -f, --format FMT      binary (the default) or text (lines of printable\n"
     "                        characters)\n"
     "  -o, --output FILE     write FILE (written under a temporary name, renamed\n"
-    "                        when complete); '-' or none: standard output\n"
+    "                        when complete); '-' or none: standard output, written\n"
+    "                        as it is made\n"
     "      --force           replace an existing output file; write binary data\n"
     "                        to a terminal\n"
     "Password (asked on the terminal without echo unless one of these is given):\n"
@@ -143,9 +144,9 @@ int RunCrypt(const Args& args, const Common& common, bool decrypt) {
     if (password.empty()) Fail(kExitUsage, "empty passwords are not allowed");
   }
 
-  // Standard input and output pass through private temporary files: the
-  // engine works on files, and the sum comes before the cipher text.
-  std::optional<TempFile> spooled, direct;
+  // Standard input passes through a private temporary file: the engine reads
+  // files, and the sum comes before the cipher text.
+  std::optional<TempFile> spooled;
   std::string source = input;
   if (input == "-") {
     spooled.emplace();
@@ -153,29 +154,43 @@ int RunCrypt(const Args& args, const Common& common, bool decrypt) {
     source = spooled->path();
   }
   std::unique_ptr<OutputFile> file;
-  std::string destination;
-  if (toStdout) {
-    direct.emplace();
-    destination = direct->path();
-  } else {
-    file = std::make_unique<OutputFile>(output);
-    destination = file->temp();
-  }
+  if (!toStdout) file = std::make_unique<OutputFile>(output);
 
   source = EngineName(source);
-  const std::string target = EngineName(destination);
-  const uint32_t error =
-      decrypt
-          ? crypt::UncryptFile(source.c_str(), target.c_str(), password.c_str(), algorithm, format)
-          : crypt::CryptFile(source.c_str(), target.c_str(), password.c_str(), algorithm, format);
-  Scrub(password);
+  uint32_t error = 0;
+  uint64_t written = 0;  // bytes of the result, for -v
+  if (toStdout || format != 0) {
+    // Standard output gets the result as it is made (no temporary copy), and
+    // the text form is encoded on the way (no intermediate file): the sink
+    // forms of the engine.
+    std::FILE* sinkFile = toStdout ? stdout : OpenFile(file->temp(), "wb");
+    if (!sinkFile) Fail(kExitIo, "cannot write " + Quote(output));
+    bool wrote = true;
+    const crypt::ByteSink sink = [&](const uint8_t* data, size_t length) {
+      wrote = std::fwrite(data, 1, length, sinkFile) == length;
+      written += length;
+      return wrote;
+    };
+    error =
+        decrypt
+            ? crypt::UncryptFileToSink(source.c_str(), sink, password.c_str(), algorithm, format)
+            : crypt::CryptFileToSink(source.c_str(), sink, password.c_str(), algorithm, format);
+    const bool closed = toStdout ? std::fflush(stdout) == 0 : std::fclose(sinkFile) == 0;
+    Scrub(password);
+    if (!wrote || !closed)
+      Fail(kExitIo, "cannot write " + (toStdout ? std::string("standard output") : Quote(output)));
+  } else {
+    const std::string target = EngineName(file->temp());
+    error = decrypt ? crypt::UncryptFile(source.c_str(), target.c_str(), password.c_str(),
+                                         algorithm, format)
+                    : crypt::CryptFile(source.c_str(), target.c_str(), password.c_str(), algorithm,
+                                       format);
+    Scrub(password);
+  }
   if (error != 0) Fail(ExitFor(error), TextFor(error, decrypt));
   std::error_code ec;
-  const auto written = std::filesystem::file_size(PathOf(destination), ec);
-  if (toStdout)
-    CopyToStdout(destination);
-  else
-    file->Commit(true);
+  if (file) written = std::filesystem::file_size(PathOf(file->temp()), ec);
+  if (file) file->Commit(true);
   if (common.verbose && !common.quiet)
     std::fprintf(stderr, "%s %s -> %s (%llu bytes)\n", decrypt ? "decrypted" : "encrypted",
                  input == "-" ? "standard input" : input.c_str(),
