@@ -18,10 +18,6 @@
 #include "xls/workbook.h"
 
 namespace tvstd::tool {
-namespace {
-
-using xls::CellRecord;
-using xls::Workbook;
 
 const TvInstanceRecord* EnglishInstance() {
   static TvInstanceRecord record = [] {
@@ -31,6 +27,11 @@ const TvInstanceRecord* EnglishInstance() {
   }();
   return &record;
 }
+
+namespace {
+
+using xls::CellRecord;
+using xls::Workbook;
 
 std::unique_ptr<Workbook> OpenWorkbook(const Args& args) {
   const std::string path = args.Positional()[0];

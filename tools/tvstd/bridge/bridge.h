@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../cli.h"
+#include "tvstd/abi.h"
 
 namespace tvstd::tool {
 
@@ -21,6 +22,9 @@ int RunCompactLzh(const Args& args, const Common& common);
 bool IsLzhFile(const std::string& path);
 // Extracts an LHA archive: into -o DIR, or else the archive's own directory.
 void UncompactLzh(const std::string& source, const Args& args, const Common& common);
+
+// The instance the tool's workbook readers run under: English texts.
+const TvInstanceRecord* EnglishInstance();
 
 // The --jobs option and its help line.
 OptionDef JobsOption();

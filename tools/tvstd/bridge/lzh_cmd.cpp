@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <system_error>
 
 #include "../console.h"
@@ -115,13 +114,9 @@ int RunCompactLzh(const Args& args, const Common& common) {
     Fail(kExitIo, Quote(target) + " already exists (use --force to replace it)");
   std::vector<Member> members;
   for (const std::string& f : args.Positional()) Collect(f, &members);
-  std::optional<OutputFile> out;
-  std::optional<TempFile> direct;
-  if (toStdout)
-    direct.emplace();
-  else
-    out.emplace(target);
-  const std::string temp = toStdout ? direct->path() : out->temp();
+  // Existence and the terminal were checked above.
+  OutputTarget out(target, true);
+  const std::string temp = out.path();
   std::FILE* f = OpenFile(temp, "wb");
   if (!f) Fail(kExitIo, "cannot write " + Quote(target));
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, std::fclose);
@@ -164,10 +159,7 @@ int RunCompactLzh(const Args& args, const Common& common) {
   std::error_code ec;
   fs::resize_file(PathOf(temp), output.end(), ec);
   if (ec) Fail(kExitIo, "cannot write " + Quote(target));
-  if (toStdout)
-    CopyToStdout(temp);
-  else
-    out->Commit(true);
+  out.Commit();
   return kExitOk;
 }
 

@@ -195,13 +195,9 @@ int RunZipImport(const Args& args, const Common& common) {
                                : archive_read_open_filename(r.get(), in.c_str(), 65536);
   if (opened != ARCHIVE_OK) Fail(kExitData, Quote(in) + ": " + ErrorOf(r.get()));
 
-  std::optional<OutputFile> out;
-  std::optional<TempFile> direct;
-  if (toStdout)
-    direct.emplace();
-  else
-    out.emplace(target);
-  const std::string temp = toStdout ? direct->path() : out->temp();
+  // Existence and the terminal were checked above.
+  OutputTarget out(target, true);
+  const std::string temp = out.path();
   std::FILE* f = OpenFile(temp, "wb");
   if (!f) Fail(kExitIo, "cannot write " + Quote(target));
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> closer(f, std::fclose);
@@ -266,10 +262,7 @@ int RunZipImport(const Args& args, const Common& common) {
   if (builder.Finish() != archive::kOk || std::fflush(f) != 0)
     Fail(kExitIo, "cannot write " + Quote(target));
   closer.reset();
-  if (toStdout)
-    CopyToStdout(temp);
-  else
-    out->Commit(true);
+  out.Commit();
   return kExitOk;
 }
 

@@ -47,15 +47,6 @@ Sheet MapSheet(const Workbook& w) {
   return s;
 }
 
-const TvInstanceRecord* EnglishInstance() {
-  static TvInstanceRecord record = [] {
-    TvInstanceRecord r{};
-    r.language = 1;
-    return r;
-  }();
-  return &record;
-}
-
 bool IsNumber(const std::string& t, double* value) {
   if (t.empty() || t.find_first_of("xXnNiI") != std::string::npos) return false;
   char* end = nullptr;
