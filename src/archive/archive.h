@@ -135,7 +135,7 @@ class Archive {
   // Whether an entry has this name, ignoring case (an index kept on the side,
   // rebuilt after any change of the directory but an append).
   bool HasName(const std::string& name) const;
-  void NamesChanged() { namesValid_ = false; }
+  void NamesChanged() { namesValid_ = offsetsValid_ = false; }
   int RemoveDirectoryFromFile();
   // Ends a change begun with a journal: made final when the file holds the
   // in-memory directory (`written`), otherwise rolled back together with the
@@ -146,9 +146,10 @@ class Archive {
   void Lock();
   void Unlock();
   int AddOne(const std::string& source, int pathMode, const Progress& progress);
-  // Sets *unwritten when the directory could not be written back.
+  // One folder of a walk (and, recursive, those below it): entries go to the
+  // directory in memory only, which the walk writes back once.
   int AddDirectoryLevel(const std::string& directory, bool recursive, int pathMode,
-                        const Progress& progress, bool* unwritten);
+                        const Progress& progress);
   int DestinationPath(const ArchiveEntry& e, const Destination& dest, std::string* out) const;
   int MakePart(const std::string& destination, uint32_t partSize, uint32_t i, uint32_t n,
                uint32_t reserve, bool move);
@@ -168,7 +169,12 @@ class Archive {
   bool inUse_ = false;
   mutable std::unordered_set<std::string> upperNames_;
   mutable bool namesValid_ = false;
-  std::unique_ptr<AddWork> work_;  // codec and buffers of AddFile, kept between files
+  mutable std::vector<uint64_t> offsets_;  // DataOffset of entries 0..n
+  mutable bool offsetsValid_ = false;
+  std::unique_ptr<uint8_t[]> piece_;      // Extract's copy buffer, kept between entries
+  std::unique_ptr<AddWork> work_;         // codec and buffers of AddFile, kept between files
+  bool batch_ = false;                    // inside AddDirectory's walk
+  std::unique_ptr<FileStream> appender_;  // the walk's stream onto the archive
 };
 
 // The open archives of one instance, by the name the program chose (compared

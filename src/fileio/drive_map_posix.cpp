@@ -3,8 +3,6 @@
 // ("C=/;D=/mnt/data;//srv/share=/mnt/share", C=/ by default), and the
 // translation of Windows paths to system paths and back. Names reach the
 // layer in the ANSI code page; the file system holds UTF-8.
-#include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -243,6 +241,18 @@ bool ToNative(const std::string& full, const DriveMap& m, std::string* out) {
     *out = native;
     return true;
   }
+  // Most often only the last component is new: its folder exists as spelt.
+  const std::string folder = Parent(native);
+  size_t nameEnd = native.size();
+  while (nameEnd > 1 && native[nameEnd - 1] == '/') --nameEnd;
+  if (folder.size() >= root.size() && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    const size_t nameStart = native.rfind('/', nameEnd - 1) + 1;
+    std::string onDisk;
+    if (FindInFolder(folder, native.substr(nameStart, nameEnd - nameStart), &onDisk))
+      native = JoinNative(folder, onDisk) + native.substr(nameEnd);
+    *out = native;
+    return true;
+  }
   // Walk the components, taking an entry that differs only in case.
   std::string built = root;
   size_t pos = 0;
@@ -251,17 +261,9 @@ bool ToNative(const std::string& full, const DriveMap& m, std::string* out) {
     if (end == std::string::npos) end = rest.size();
     std::string part = rest.substr(pos, end - pos);
     std::string candidate = JoinNative(built, part);
-    if (!part.empty() && lstat(candidate.c_str(), &st) != 0) {
-      if (DIR* dir = opendir(built.c_str())) {
-        while (dirent* e = readdir(dir)) {
-          if (strcasecmp(e->d_name, part.c_str()) == 0) {
-            candidate = JoinNative(built, e->d_name);
-            break;
-          }
-        }
-        closedir(dir);
-      }
-    }
+    std::string onDisk;
+    if (!part.empty() && lstat(candidate.c_str(), &st) != 0 && FindInFolder(built, part, &onDisk))
+      candidate = JoinNative(built, onDisk);
     built = candidate;
     pos = end + 1;
   }

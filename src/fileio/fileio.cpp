@@ -325,6 +325,13 @@ bool FileSetTime(FileHandle h, const LocalDateTime& value) {
   return Done(fsos::SetWriteTime(s, utc));
 }
 
+bool FileSetTimes(FileHandle h, uint64_t creation, uint64_t lastAccess, uint64_t lastWrite) {
+  fsos::OsHandle s = SystemOf(h);
+  if (s == fsos::kNoOsHandle) return false;
+  CriticalErrorScope quiet;
+  return Done(fsos::SetHandleTimes(s, creation, lastAccess, lastWrite));
+}
+
 // ---------------------------------------------------------------------------
 
 bool FileDelete(const char* path) {
@@ -439,10 +446,16 @@ bool FileSetStatus(const char* path, const FileStatus& status) {
   bool timesOk =
       Done(fsos::SetTimes(path, status.creationTime, status.lastAccessTime, status.lastWriteTime));
   uint32_t code = timesOk ? kErrNone : gLastError;
-  uint32_t bits = status.attributes & ~(kAttrDirectory | kAttrNormal | kAttrVolume);
-  bool attrsOk = Done(fsos::SetAttributes(path, bits ? bits : kAttrNormal));
+  bool attrsOk = FileApplyAttributes(path, status.attributes);
   if (!timesOk && attrsOk) SetError(code);
   return timesOk && attrsOk;
+}
+
+bool FileApplyAttributes(const char* path, uint32_t attributes) {
+  if (!path) return false;
+  CriticalErrorScope quiet;
+  uint32_t bits = attributes & ~(kAttrDirectory | kAttrNormal | kAttrVolume);
+  return Done(fsos::SetAttributes(path, bits ? bits : kAttrNormal));
 }
 
 // ---------------------------------------------------------------------------

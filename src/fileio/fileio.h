@@ -162,6 +162,9 @@ bool FileGetTime(FileHandle h, LocalDateTime* out);
 // Year 0xFFFF keeps the date, hour 0xFFFF keeps the time; seconds are stored
 // rounded down to even.
 bool FileSetTime(FileHandle h, const LocalDateTime& value);
+// Writes the three file times (UTC) through a handle open for writing: what
+// FileSetStatus does for the times, without opening the path again.
+bool FileSetTimes(FileHandle h, uint64_t creation, uint64_t lastAccess, uint64_t lastWrite);
 
 // ---------------------------------------------------------------------------
 // Path-level operations.
@@ -188,6 +191,9 @@ bool DirRemove(const char* path);
 bool FileGetStatus(const char* path, FileStatus* out);
 // Writes the three times and then the attributes of the path (directories too).
 bool FileSetStatus(const char* path, const FileStatus& status);
+// The last step of FileSetStatus alone: the status's attributes written to
+// the path (after FileSetTimes on a handle of it, once that is closed).
+bool FileApplyAttributes(const char* path, uint32_t attributes);
 
 // Searches. Mask 8 or 9: the volume label of the pattern's drive. Otherwise
 // entries matching the mask (0x10 directories only; files by hidden/system

@@ -65,6 +65,10 @@ struct OsCalls {
   // Last-write time as a Windows file time (UTC).
   uint32_t (*getWriteTime)(OsHandle h, uint64_t* fileTime);
   uint32_t (*setWriteTime)(OsHandle h, uint64_t fileTime);
+  // The three times through a handle open for writing (creation is kept
+  // where the file system has no place for it).
+  uint32_t (*setHandleTimes)(OsHandle h, uint64_t creation, uint64_t lastAccess,
+                             uint64_t lastWrite);
 
   uint32_t (*deleteFile)(const char* path);
   uint32_t (*rename)(const char* oldPath, const char* newPath);
@@ -160,6 +164,10 @@ inline uint32_t GetWriteTime(OsHandle h, uint64_t* fileTime) {
 }
 inline uint32_t SetWriteTime(OsHandle h, uint64_t fileTime) {
   return Os().setWriteTime(h, fileTime);
+}
+inline uint32_t SetHandleTimes(OsHandle h, uint64_t creation, uint64_t lastAccess,
+                               uint64_t lastWrite) {
+  return Os().setHandleTimes(h, creation, lastAccess, lastWrite);
 }
 
 inline uint32_t Delete(const char* path) { return Os().deleteFile(path); }

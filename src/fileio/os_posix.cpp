@@ -206,6 +206,7 @@ uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
     close(fd);
     return code;
   }
+  if (!exists) NoteFolderChange(native, true);
   posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
   *out = reinterpret_cast<OsHandle>(file.release());
   return kErrNone;
@@ -330,6 +331,14 @@ uint32_t SetWriteTime(OsHandle h, uint64_t fileTime) {
   return futimens(f->fd, times) == 0 ? kErrNone : FromErrno(errno);
 }
 
+uint32_t SetHandleTimes(OsHandle h, uint64_t, uint64_t lastAccess, uint64_t lastWrite) {
+  OpenFile* f = FileOf(h);
+  if (!(f->access & kFileWrite)) return kErrAccessDenied;
+  // The creation time has no place on this file system.
+  timespec times[2] = {FromFileTime(lastAccess), FromFileTime(lastWrite)};
+  return futimens(f->fd, times) == 0 ? kErrNone : FromErrno(errno);
+}
+
 uint32_t Delete(const char* path) {
   std::string native;
   if (uint32_t code = Resolve(path, &native)) return code;
@@ -339,7 +348,9 @@ uint32_t Delete(const char* path) {
   if ((S_ISREG(st.st_mode) && ReadOnlyMode(st.st_mode)) || !DirectoryWritable(native))
     return kErrAccessDenied;
   if (InUse(native)) return kErrSharingViolation;
-  return unlink(native.c_str()) == 0 ? kErrNone : FromErrno(errno, native);
+  if (unlink(native.c_str()) != 0) return FromErrno(errno, native);
+  NoteFolderChange(native, false);
+  return kErrNone;
 }
 
 uint32_t Rename(const char* oldPath, const char* newPath) {
@@ -354,7 +365,10 @@ uint32_t Rename(const char* oldPath, const char* newPath) {
     return kErrAlreadyExists;
   if (!DirectoryWritable(from) || !DirectoryWritable(to)) return kErrAccessDenied;
   if (S_ISREG(st.st_mode) && InUse(from)) return kErrSharingViolation;
-  return rename(from.c_str(), to.c_str()) == 0 ? kErrNone : FromErrno(errno, to);
+  if (rename(from.c_str(), to.c_str()) != 0) return FromErrno(errno, to);
+  NoteFolderChange(from, false);
+  NoteFolderChange(to, true);
+  return kErrNone;
 }
 
 // The writes go through the table in use, so that the failures tests inject
@@ -441,7 +455,10 @@ uint32_t CreateDir(const char* path) {
   struct stat st;
   if (lstat(native.c_str(), &st) == 0) return kErrAlreadyExists;
   if (!DirectoryWritable(native)) return kErrAccessDenied;
-  if (mkdir(native.c_str(), 0777) == 0) return kErrNone;
+  if (mkdir(native.c_str(), 0777) == 0) {
+    NoteFolderChange(native, true);
+    return kErrNone;
+  }
   return errno == EEXIST ? kErrAlreadyExists : FromErrno(errno, native);
 }
 
@@ -449,7 +466,10 @@ uint32_t RemoveDir(const char* path) {
   std::string native;
   if (uint32_t code = Resolve(path, &native)) return code;
   while (native.size() > 1 && native.back() == '/') native.pop_back();
-  if (rmdir(native.c_str()) == 0) return kErrNone;
+  if (rmdir(native.c_str()) == 0) {
+    NoteFolderChange(native, false);
+    return kErrNone;
+  }
   if (errno == ENOTDIR) return 267;  // not a directory
   return FromErrno(errno, native);
 }
@@ -689,6 +709,7 @@ uint32_t TempFile(const char* directory, const char* prefix, std::string* out) {
     int fd = open(native.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
     if (fd >= 0) {
       close(fd);
+      NoteFolderChange(native, true);
       *out = windows;
       return kErrNone;
     }
@@ -713,6 +734,7 @@ constexpr OsCalls kCalls = {
     .size = Size,
     .getWriteTime = GetWriteTime,
     .setWriteTime = SetWriteTime,
+    .setHandleTimes = SetHandleTimes,
     .deleteFile = Delete,
     .rename = Rename,
     .copy = Copy,

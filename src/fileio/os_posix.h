@@ -50,6 +50,18 @@ bool ToNative(const std::string& full, const DriveMap& m, std::string* out);
 // Full path and native path in one step.
 uint32_t Resolve(const char* path, std::string* native, std::string* full = nullptr);
 
+// Folder listings (folder_listing_posix.cpp).
+
+// The entry of the native folder whose name equals `name` ignoring case (the
+// first such in the folder's order); false when there is none or the folder
+// cannot be read.
+bool FindInFolder(const std::string& folder, const std::string& name, std::string* onDisk);
+// Tells the listings that the layer created (`added`) or removed the entry at
+// a native path, so that its folder is not read again for it.
+void NoteFolderChange(const std::string& native, bool added);
+// For measurements and tests: off reads the folder for every look-up.
+void SetFolderListings(bool on);
+
 // ---------------------------------------------------------------------------
 // Sharing and locks.
 

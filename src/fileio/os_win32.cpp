@@ -210,6 +210,11 @@ uint32_t SetWriteTime(OsHandle h, uint64_t fileTime) {
   return Check(SetFileTime(H(h), nullptr, nullptr, &write));
 }
 
+uint32_t SetHandleTimes(OsHandle h, uint64_t creation, uint64_t lastAccess, uint64_t lastWrite) {
+  FILETIME c = Split(creation), a = Split(lastAccess), w = Split(lastWrite);
+  return Check(SetFileTime(H(h), &c, &a, &w));
+}
+
 uint32_t Delete(const char* path) { return Check(DeleteFileA(path)); }
 uint32_t Rename(const char* oldPath, const char* newPath) {
   return Check(MoveFileA(oldPath, newPath));
@@ -440,6 +445,7 @@ constexpr OsCalls kCalls = {
     .size = Size,
     .getWriteTime = GetWriteTime,
     .setWriteTime = SetWriteTime,
+    .setHandleTimes = SetHandleTimes,
     .deleteFile = Delete,
     .rename = Rename,
     .copy = Copy,
