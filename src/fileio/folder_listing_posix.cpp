@@ -117,9 +117,13 @@ bool ReadFolder(const std::string& folder, Listing* out) {
 
 // The folder's listing, valid as of now; nullptr when the folder cannot be
 // read. The caller holds gMutex.
-Listing* Current(const std::string& folder) {
+Listing* Current(const std::string& folder, const struct stat* known) {
   struct stat st;
-  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+  if (known)
+    st = *known;
+  else if (stat(folder.c_str(), &st) != 0)
+    return nullptr;
+  if (!S_ISDIR(st.st_mode)) return nullptr;
   const std::pair<dev_t, ino_t> key{st.st_dev, st.st_ino};
   auto it = gListings.find(key);
   if (it != gListings.end()) {
@@ -140,7 +144,8 @@ Listing* Current(const std::string& folder) {
 
 }  // namespace
 
-bool FindInFolder(const std::string& folder, const std::string& name, std::string* onDisk) {
+bool FindInFolder(const std::string& folder, const std::string& name, std::string* onDisk,
+                  const struct stat* folderStat) {
   std::lock_guard<std::mutex> lock(gMutex);
   if (!gEnabled) {
     DIR* dir = opendir(folder.c_str());
@@ -156,7 +161,7 @@ bool FindInFolder(const std::string& folder, const std::string& name, std::strin
     closedir(dir);
     return found;
   }
-  Listing* l = Current(folder);
+  Listing* l = Current(folder, folderStat);
   if (!l) return false;
   auto it = l->names.find(Folded(name));
   if (it == l->names.end()) return false;

@@ -92,10 +92,25 @@ uint32_t AttributesOf(const struct stat& st, const std::string& native) {
 }
 
 // A directory whose owner may not write takes no new entries, whoever runs.
-bool DirectoryWritable(const std::string& native) {
+bool DirectoryWritable(const std::string& native, const NativeLook* look = nullptr) {
+  if (look && look->folderKnown) return !ReadOnlyMode(look->folder.st_mode);
   struct stat st;
   if (stat(Parent(native).c_str(), &st) != 0) return true;
   return !ReadOnlyMode(st.st_mode);
+}
+
+// stat of a resolved path, taken from what resolving it learnt when it can
+// be (the path is no link, or is not there at all).
+int StatOf(const std::string& native, const NativeLook& look, struct stat* st) {
+  if (look.known && !look.exists) {
+    errno = ENOENT;
+    return -1;
+  }
+  if (look.known && !S_ISLNK(look.st.st_mode)) {
+    *st = look.st;
+    return 0;
+  }
+  return stat(native.c_str(), st);
 }
 
 // ---------------------------------------------------------------------------
@@ -159,7 +174,8 @@ uint32_t NextEntry(Search* s, FindData* out) {
 uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
   *out = kNoOsHandle;
   std::string native;
-  if (uint32_t code = Resolve(path, &native)) return code;
+  NativeLook look;
+  if (uint32_t code = Resolve(path, &native, nullptr, &look)) return code;
   uint16_t access = mode & (kFileRead | kFileWrite);
   uint16_t share = (mode & kFileShareAll) ? (kFileShareRead | kFileShareWrite)
                                           : (mode & (kFileShareRead | kFileShareWrite));
@@ -167,8 +183,10 @@ uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
   bool createNew = !mustExist && (mode & kOsCreateNew) != 0;
   const bool noLink = (mode & kOsNoLink) != 0;
   struct stat st;
-  if (noLink && lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return kErrAccessDenied;
-  bool exists = stat(native.c_str(), &st) == 0;
+  if (noLink && (look.known ? look.exists && S_ISLNK(look.st.st_mode)
+                            : lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode)))
+    return kErrAccessDenied;
+  bool exists = StatOf(native, look, &st) == 0;
   if (exists && createNew) return kErrFileExists;
   if (exists && S_ISDIR(st.st_mode)) return kErrAccessDenied;
   // Opening an existing file is how every reader starts: a FIFO, a device or
@@ -178,7 +196,7 @@ uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
   // The read-only attribute forbids writing and truncating, whoever runs.
   if (exists && ReadOnlyMode(st.st_mode) && (!mustExist || (access & kFileWrite)))
     return kErrAccessDenied;
-  if (!exists && !DirectoryWritable(native)) return kErrAccessDenied;
+  if (!exists && !DirectoryWritable(native, &look)) return kErrAccessDenied;
   // Without blocking, in case a FIFO took the file's place since the check.
   int flags = O_CLOEXEC | (mustExist ? O_NONBLOCK : O_CREAT) | (createNew ? O_EXCL : 0) |
               (noLink ? O_NOFOLLOW : 0);
@@ -406,18 +424,20 @@ uint32_t Copy(const char* source, const char* destination) {
 
 uint32_t GetAttributes(const char* path, uint32_t* attributes) {
   std::string native;
-  if (uint32_t code = Resolve(path, &native)) return code;
+  NativeLook look;
+  if (uint32_t code = Resolve(path, &native, nullptr, &look)) return code;
   struct stat st;
-  if (stat(native.c_str(), &st) != 0) return FromErrno(errno, native);
+  if (StatOf(native, look, &st) != 0) return FromErrno(errno, native);
   *attributes = AttributesOf(st, native);
   return kErrNone;
 }
 
 uint32_t SetAttributes(const char* path, uint32_t attributes) {
   std::string native;
-  if (uint32_t code = Resolve(path, &native)) return code;
+  NativeLook look;
+  if (uint32_t code = Resolve(path, &native, nullptr, &look)) return code;
   struct stat st;
-  if (stat(native.c_str(), &st) != 0) return FromErrno(errno, native);
+  if (StatOf(native, look, &st) != 0) return FromErrno(errno, native);
   mode_t now = st.st_mode & 07777;
   mode_t mode = now;
   if (attributes & kAttrReadOnly)
@@ -480,25 +500,30 @@ uint32_t Status(const char* path, PathStatus* out) {
   struct statx sx;
   if (statx(AT_FDCWD, native.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
     return FromErrno(errno, native);
-  struct stat st;
-  if (stat(native.c_str(), &st) != 0) return FromErrno(errno, native);
-  out->lastAccessTime = ToFileTime(st.st_atim);
-  out->lastWriteTime = ToFileTime(st.st_mtim);
-  if (sx.stx_mask & STATX_BTIME) {
-    timespec b{static_cast<time_t>(sx.stx_btime.tv_sec), static_cast<long>(sx.stx_btime.tv_nsec)};
-    out->creationTime = ToFileTime(b);
-  } else {
-    out->creationTime = ToFileTime(st.st_ctim);
-  }
-  out->size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+  auto time = [](const statx_timestamp& t) {
+    return ToFileTime(timespec{static_cast<time_t>(t.tv_sec), static_cast<long>(t.tv_nsec)});
+  };
+  struct stat st {};
+  st.st_mode = sx.stx_mode;
+  out->lastAccessTime = time(sx.stx_atime);
+  out->lastWriteTime = time(sx.stx_mtime);
+  out->creationTime = time((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime);
+  out->size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(sx.stx_size);
   out->attributes = AttributesOf(st, native);
   return kErrNone;
 }
 
 uint32_t LinkStatus(const char* path, bool* isLink) {
   std::string native;
-  if (uint32_t code = Resolve(path, &native)) return code;
-  // "link/" would name what the link points to.
+  NativeLook look;
+  if (uint32_t code = Resolve(path, &native, nullptr, &look)) return code;
+  // Resolving looked at the path itself already, unless through "link/",
+  // which would name what the link points to.
+  if (look.known && native.back() != '/') {
+    if (!look.exists) return FromErrno(ENOENT, native);
+    *isLink = S_ISLNK(look.st.st_mode);
+    return kErrNone;
+  }
   while (native.size() > 1 && native.back() == '/') native.pop_back();
   struct stat st;
   if (lstat(native.c_str(), &st) != 0) return FromErrno(errno, native);

@@ -6,6 +6,7 @@
 // and those files include it.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -44,18 +45,34 @@ std::string WindowsOfNative(const std::string& native, const DriveMap& m, int pr
 uint32_t CurrentDirOf(int drive, const DriveMap& m, std::string* out);
 // The absolute Windows form of a path.
 uint32_t Full(const char* path, const DriveMap& m, std::string* out);
+// What finding the native path learnt about it on the way, so that the
+// primitive need not ask the system again: the lstat of the path itself
+// (`known`: whether it exists, and if so its status), and the stat of its
+// folder (`folderKnown`).
+struct NativeLook {
+  bool known = false;
+  bool exists = false;
+  struct stat st {};
+  bool folderKnown = false;
+  struct stat folder {};
+};
+
 // The native path a full Windows path stands for; false when its drive or
 // share is not mapped.
-bool ToNative(const std::string& full, const DriveMap& m, std::string* out);
+bool ToNative(const std::string& full, const DriveMap& m, std::string* out,
+              NativeLook* look = nullptr);
 // Full path and native path in one step.
-uint32_t Resolve(const char* path, std::string* native, std::string* full = nullptr);
+uint32_t Resolve(const char* path, std::string* native, std::string* full = nullptr,
+                 NativeLook* look = nullptr);
 
 // Folder listings (folder_listing_posix.cpp).
 
 // The entry of the native folder whose name equals `name` ignoring case (the
 // first such in the folder's order); false when there is none or the folder
 // cannot be read.
-bool FindInFolder(const std::string& folder, const std::string& name, std::string* onDisk);
+// folderStat, when given, is the folder's stat taken just before.
+bool FindInFolder(const std::string& folder, const std::string& name, std::string* onDisk,
+                  const struct stat* folderStat = nullptr);
 // Tells the listings that the layer created (`added`) or removed the entry at
 // a native path, so that its folder is not read again for it.
 void NoteFolderChange(const std::string& native, bool added);

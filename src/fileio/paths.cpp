@@ -76,6 +76,14 @@ bool MakePath(const char* path) {
   PathParts p;
   if (!path || !Cut(path, &p)) return false;
   std::string levels = p.drive + p.directory;
+  // Mostly the whole path is there already, and then every level above it is:
+  // one look. Not so through "." or "..", which skip a level by name.
+  bool dotted = false;
+  for (size_t i = p.drive.size(); i < levels.size() && !dotted; ++i)
+    dotted = levels[i] == '.' && (i == 0 || IsSeparator(levels[i - 1])) &&
+             (i + 1 == levels.size() || IsSeparator(levels[i + 1]) ||
+              (levels[i + 1] == '.' && (i + 2 == levels.size() || IsSeparator(levels[i + 2]))));
+  if (!dotted && levels.size() > p.drive.size() + 1 && DirExists(levels.c_str())) return true;
   // Levels inside the drive part (a share) are not directories to create.
   for (size_t i = p.drive.size(); i < levels.size(); ++i) {
     if (!IsSeparator(levels[i])) continue;

@@ -308,18 +308,21 @@ std::string RelativeTarget(const ArchiveEntry& e, bool junk) {
 
 // The first link on the way from dest down to dest / rel (dest itself may be
 // one), or an empty path: an entry written through a link would land
-// wherever it points.
-fs::path LinkOnTheWay(const fs::path& dest, const std::string& rel) {
+// wherever it points. The file layer is asked with the absolute form of dest
+// (absolute), which spares it finding the current directory for each look.
+fs::path LinkOnTheWay(const fs::path& dest, const fs::path& absolute, const std::string& rel) {
   fs::path p = dest;
+  fs::path a = absolute;
   for (const auto& part : PathOf(rel)) {
     p /= part;
+    a /= part;
     // The file layer also knows the reparse points of Windows; what is not
     // there at all is no link and needs no look-up through it.
     std::error_code ec;
-    const fs::file_status st = fs::symlink_status(p, ec);
+    const fs::file_status st = fs::symlink_status(a, ec);
     if (fs::is_symlink(st)) return p;
     if (st.type() == fs::file_type::not_found) return {};
-    if (PathIsLink(EngineName(TextOf(p)).c_str())) return p;
+    if (PathIsLink(EngineName(TextOf(a)).c_str())) return p;
   }
   return {};
 }
@@ -373,7 +376,11 @@ int RunExtract(const Args& args, const Common& common) {
     }
   }
 
-  Staging staging(dest);
+  // Absolute, so that the file layer need not look up the current directory
+  // for every path below it.
+  const fs::path absoluteDest = fs::absolute(dest, ec);
+  if (ec) Fail(kExitIo, "cannot create " + Quote(TextOf(dest)));
+  Staging staging(absoluteDest);
   int status = kExitOk;
   auto problem = [&](int code, const std::string& message) {
     std::fprintf(stderr, "tvstd zip extract: %s\n", message.c_str());
@@ -393,7 +400,7 @@ int RunExtract(const Args& args, const Common& common) {
     // A link where the entry goes is refused, or with --overwrite replaced:
     // the link itself goes, never what it points to.
     bool blocked = false;
-    for (fs::path link; !blocked && !(link = LinkOnTheWay(dest, rel)).empty();) {
+    for (fs::path link; !blocked && !(link = LinkOnTheWay(dest, absoluteDest, rel)).empty();) {
       if (link == final && args.Has("keep")) {
         blocked = true;
       } else if (!args.Has("overwrite")) {
