@@ -700,6 +700,20 @@ int Archive::Extract(const EntryRef& ref, const Destination& dest, const InsertP
   std::string target;
   int code = DestinationPath(e, dest, &target);
   if (code != kOk) return code;
+  return ExtractAt(static_cast<size_t>(idx), target, prompt, progress);
+}
+
+int Archive::ExtractFile(const EntryRef& ref, const std::string& target, const InsertPrompt& prompt,
+                         const Progress& progress) {
+  current_.clear();
+  const int idx = Resolve(ref);
+  if (idx < 0) return kNotFound;
+  return ExtractAt(static_cast<size_t>(idx), target, prompt, progress);
+}
+
+int Archive::ExtractAt(size_t idx, const std::string& target, const InsertPrompt& prompt,
+                       const Progress& progress) {
+  const ArchiveEntry e = entries_[idx];
   current_ = target;
 
   FileStatus st{};

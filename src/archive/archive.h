@@ -109,6 +109,12 @@ class Archive {
   int Extract(const EntryRef& ref, const Destination& dest, const InsertPrompt& prompt,
               const Progress& progress);
   int ExtractAll(const Destination& dest, const InsertPrompt& prompt, const Progress& progress);
+  // Extract with the place chosen by the caller: the entry's bytes go to the
+  // file at target itself (its folder must exist), whatever the entry's name;
+  // a directory entry makes the directory target. For a program that writes
+  // each entry under a temporary name beside its final one.
+  int ExtractFile(const EntryRef& ref, const std::string& target, const InsertPrompt& prompt,
+                  const Progress& progress);
   int Delete(const EntryRef& ref);
   int DeleteAll();
   int Rename(const EntryRef& ref, const std::string& newName);
@@ -151,6 +157,8 @@ class Archive {
   int AddDirectoryLevel(const std::string& directory, bool recursive, int pathMode,
                         const Progress& progress);
   int DestinationPath(const ArchiveEntry& e, const Destination& dest, std::string* out) const;
+  int ExtractAt(size_t idx, const std::string& target, const InsertPrompt& prompt,
+                const Progress& progress);
   int MakePart(const std::string& destination, uint32_t partSize, uint32_t i, uint32_t n,
                uint32_t reserve, bool move);
   int JoinPart(FileStream& part, const std::string& destination, uint32_t i);

@@ -346,6 +346,12 @@ bool FileRename(const char* oldPath, const char* newPath) {
   return Done(fsos::Rename(oldPath, newPath));
 }
 
+bool FileReplace(const char* oldPath, const char* newPath) {
+  if (!oldPath || !newPath) return false;
+  CriticalErrorScope quiet;
+  return Done(fsos::Replace(oldPath, newPath));
+}
+
 bool FileCopy(const char* source, const char* destination) {
   if (!source || !destination) return false;
   CriticalErrorScope quiet;

@@ -171,6 +171,9 @@ bool FileSetTimes(FileHandle h, uint64_t creation, uint64_t lastAccess, uint64_t
 
 bool FileDelete(const char* path);
 bool FileRename(const char* oldPath, const char* newPath);
+// Renames within one volume, replacing a file at the new path: how a finished
+// temporary takes the place of its target.
+bool FileReplace(const char* oldPath, const char* newPath);
 // The destination is overwritten and left with the archive attribute only.
 bool FileCopy(const char* source, const char* destination);
 bool FileGetAttributes(const char* path, uint32_t* attributes);

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <initializer_list>
 #include <map>
 #include <mutex>
 #include <string>
@@ -169,23 +170,23 @@ bool FindInFolder(const std::string& folder, const std::string& name, std::strin
   return true;
 }
 
-void NoteFolderChange(const std::string& native, bool added) {
-  const std::string folder = Parent(native);
+namespace {
+
+std::string NameOf(const std::string& native) {
   size_t end = native.size();
   while (end > 1 && native[end - 1] == '/') --end;
   const size_t slash = native.rfind('/', end - 1);
-  const std::string name = native.substr(slash == std::string::npos ? 0 : slash + 1,
-                                         end - (slash == std::string::npos ? 0 : slash + 1));
-  std::lock_guard<std::mutex> lock(gMutex);
-  if (gListings.empty()) return;
-  struct stat st;
-  if (stat(folder.c_str(), &st) != 0) return;
-  auto it = gListings.find({st.st_dev, st.st_ino});
-  if (it == gListings.end()) return;
-  Listing& l = it->second;
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  return native.substr(start, end - start);
+}
+
+// Applies one change to the listing; false when the listing had to go.
+bool Apply(Listing& l, const std::string& name, FolderChange change) {
+  if (change == FolderChange::kUnknown) return false;
+  if (change == FolderChange::kSameNames) return true;
   const std::string folded = Folded(name);
   auto n = l.names.find(folded);
-  if (added) {
+  if (change == FolderChange::kAdded) {
     if (n == l.names.end())
       l.names.emplace(folded, Spelling{name, 1});
     else
@@ -195,14 +196,48 @@ void NoteFolderChange(const std::string& native, bool added) {
       l.names.erase(n);
     } else if (n->second.first == name) {
       // Which other spelling comes first now only the folder can say.
-      gListings.erase(it);
-      return;
+      return false;
     } else {
       --n->second.count;
     }
   }
-  l.changed = st.st_ctim;
-  l.settled = false;
+  return true;
+}
+
+// The changes of one folder, with its new change time. The caller holds gMutex.
+void NoteAll(const std::string& folder,
+             std::initializer_list<std::pair<std::string, FolderChange>> changes) {
+  if (gListings.empty()) return;
+  struct stat st;
+  if (stat(folder.c_str(), &st) != 0) return;
+  auto it = gListings.find({st.st_dev, st.st_ino});
+  if (it == gListings.end()) return;
+  for (const auto& [name, change] : changes) {
+    if (!Apply(it->second, name, change)) {
+      gListings.erase(it);
+      return;
+    }
+  }
+  it->second.changed = st.st_ctim;
+  it->second.settled = false;
+}
+
+}  // namespace
+
+void NoteFolderChange(const std::string& native, FolderChange change) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  NoteAll(Parent(native), {{NameOf(native), change}});
+}
+
+void NoteFolderMove(const std::string& from, const std::string& to, FolderChange toChange) {
+  const std::string folder = Parent(from);
+  std::lock_guard<std::mutex> lock(gMutex);
+  if (Parent(to) == folder) {
+    NoteAll(folder, {{NameOf(from), FolderChange::kRemoved}, {NameOf(to), toChange}});
+  } else {
+    NoteAll(folder, {{NameOf(from), FolderChange::kRemoved}});
+    NoteAll(Parent(to), {{NameOf(to), toChange}});
+  }
 }
 
 void SetFolderListings(bool on) {

@@ -72,6 +72,8 @@ struct OsCalls {
 
   uint32_t (*deleteFile)(const char* path);
   uint32_t (*rename)(const char* oldPath, const char* newPath);
+  // A rename that replaces a file at the new path, as the system's own does.
+  uint32_t (*replace)(const char* oldPath, const char* newPath);
   // Copies contents and last-write time; the destination is overwritten.
   uint32_t (*copy)(const char* source, const char* destination);
   // Attributes with the system's bits (kAttrNormal when none).
@@ -173,6 +175,9 @@ inline uint32_t SetHandleTimes(OsHandle h, uint64_t creation, uint64_t lastAcces
 inline uint32_t Delete(const char* path) { return Os().deleteFile(path); }
 inline uint32_t Rename(const char* oldPath, const char* newPath) {
   return Os().rename(oldPath, newPath);
+}
+inline uint32_t Replace(const char* oldPath, const char* newPath) {
+  return Os().replace(oldPath, newPath);
 }
 inline uint32_t Copy(const char* source, const char* destination) {
   return Os().copy(source, destination);

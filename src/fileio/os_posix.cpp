@@ -224,7 +224,7 @@ uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
     close(fd);
     return code;
   }
-  if (!exists) NoteFolderChange(native, true);
+  if (!exists) NoteFolderChange(native, FolderChange::kAdded);
   posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
   *out = reinterpret_cast<OsHandle>(file.release());
   return kErrNone;
@@ -367,7 +367,7 @@ uint32_t Delete(const char* path) {
     return kErrAccessDenied;
   if (InUse(native)) return kErrSharingViolation;
   if (unlink(native.c_str()) != 0) return FromErrno(errno, native);
-  NoteFolderChange(native, false);
+  NoteFolderChange(native, FolderChange::kRemoved);
   return kErrNone;
 }
 
@@ -384,8 +384,21 @@ uint32_t Rename(const char* oldPath, const char* newPath) {
   if (!DirectoryWritable(from) || !DirectoryWritable(to)) return kErrAccessDenied;
   if (S_ISREG(st.st_mode) && InUse(from)) return kErrSharingViolation;
   if (rename(from.c_str(), to.c_str()) != 0) return FromErrno(errno, to);
-  NoteFolderChange(from, false);
-  NoteFolderChange(to, true);
+  NoteFolderMove(from, to, FolderChange::kAdded);
+  return kErrNone;
+}
+
+uint32_t Replace(const char* oldPath, const char* newPath) {
+  std::string from, to;
+  if (uint32_t code = Resolve(oldPath, &from)) return code;
+  NativeLook target;
+  if (uint32_t code = Resolve(newPath, &to, nullptr, &target)) return code;
+  if (rename(from.c_str(), to.c_str()) != 0) return FromErrno(errno, to);
+  if (from == to) return kErrNone;  // nothing moved
+  NoteFolderMove(from, to,
+                 target.known && !target.exists ? FolderChange::kAdded
+                 : target.known                 ? FolderChange::kSameNames
+                                                : FolderChange::kUnknown);
   return kErrNone;
 }
 
@@ -476,7 +489,7 @@ uint32_t CreateDir(const char* path) {
   if (lstat(native.c_str(), &st) == 0) return kErrAlreadyExists;
   if (!DirectoryWritable(native)) return kErrAccessDenied;
   if (mkdir(native.c_str(), 0777) == 0) {
-    NoteFolderChange(native, true);
+    NoteFolderChange(native, FolderChange::kAdded);
     return kErrNone;
   }
   return errno == EEXIST ? kErrAlreadyExists : FromErrno(errno, native);
@@ -487,7 +500,7 @@ uint32_t RemoveDir(const char* path) {
   if (uint32_t code = Resolve(path, &native)) return code;
   while (native.size() > 1 && native.back() == '/') native.pop_back();
   if (rmdir(native.c_str()) == 0) {
-    NoteFolderChange(native, false);
+    NoteFolderChange(native, FolderChange::kRemoved);
     return kErrNone;
   }
   if (errno == ENOTDIR) return 267;  // not a directory
@@ -734,7 +747,7 @@ uint32_t TempFile(const char* directory, const char* prefix, std::string* out) {
     int fd = open(native.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
     if (fd >= 0) {
       close(fd);
-      NoteFolderChange(native, true);
+      NoteFolderChange(native, FolderChange::kAdded);
       *out = windows;
       return kErrNone;
     }
@@ -762,6 +775,7 @@ constexpr OsCalls kCalls = {
     .setHandleTimes = SetHandleTimes,
     .deleteFile = Delete,
     .rename = Rename,
+    .replace = Replace,
     .copy = Copy,
     .getAttributes = GetAttributes,
     .setAttributes = SetAttributes,

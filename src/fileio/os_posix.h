@@ -73,9 +73,18 @@ uint32_t Resolve(const char* path, std::string* native, std::string* full = null
 // folderStat, when given, is the folder's stat taken just before.
 bool FindInFolder(const std::string& folder, const std::string& name, std::string* onDisk,
                   const struct stat* folderStat = nullptr);
-// Tells the listings that the layer created (`added`) or removed the entry at
-// a native path, so that its folder is not read again for it.
-void NoteFolderChange(const std::string& native, bool added);
+// Tells the listings how the layer changed the folder of a native path, so
+// that the folder is not read again for it.
+enum class FolderChange {
+  kAdded,      // the entry is new
+  kRemoved,    // the entry is gone
+  kSameNames,  // the entry was replaced: the names are as they were
+  kUnknown,    // the folder must be read again
+};
+void NoteFolderChange(const std::string& native, FolderChange change);
+// A rename: the old name gone, the new one changed as toChange says (one
+// look at the folder when both are in the same one).
+void NoteFolderMove(const std::string& from, const std::string& to, FolderChange toChange);
 // For measurements and tests: off reads the folder for every look-up.
 void SetFolderListings(bool on);
 

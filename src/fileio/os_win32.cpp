@@ -219,6 +219,9 @@ uint32_t Delete(const char* path) { return Check(DeleteFileA(path)); }
 uint32_t Rename(const char* oldPath, const char* newPath) {
   return Check(MoveFileA(oldPath, newPath));
 }
+uint32_t Replace(const char* oldPath, const char* newPath) {
+  return Check(MoveFileExA(oldPath, newPath, MOVEFILE_REPLACE_EXISTING));
+}
 uint32_t Copy(const char* source, const char* destination) {
   return Check(CopyFileA(source, destination, FALSE));
 }
@@ -448,6 +451,7 @@ constexpr OsCalls kCalls = {
     .setHandleTimes = SetHandleTimes,
     .deleteFile = Delete,
     .rename = Rename,
+    .replace = Replace,
     .copy = Copy,
     .getAttributes = GetAttributes,
     .setAttributes = SetAttributes,

@@ -6,6 +6,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <unordered_set>
 
 #include "archive/archive.h"
 #include "archive/journal.h"
@@ -310,12 +311,20 @@ std::string RelativeTarget(const ArchiveEntry& e, bool junk) {
 // one), or an empty path: an entry written through a link would land
 // wherever it points. The file layer is asked with the absolute form of dest
 // (absolute), which spares it finding the current directory for each look.
-fs::path LinkOnTheWay(const fs::path& dest, const fs::path& absolute, const std::string& rel) {
+// Folders found to be no links are remembered in linkFree (absolute paths)
+// and not looked at again for the entries after; the entry itself always is.
+fs::path LinkOnTheWay(const fs::path& dest, const fs::path& absolute, const std::string& rel,
+                      std::unordered_set<std::string>* linkFree) {
   fs::path p = dest;
   fs::path a = absolute;
-  for (const auto& part : PathOf(rel)) {
+  const fs::path relative = PathOf(rel);
+  const std::vector<fs::path> parts(relative.begin(), relative.end());
+  for (size_t k = 0; k < parts.size(); ++k) {
+    const fs::path& part = parts[k];
+    const bool folder = k + 1 < parts.size();
     p /= part;
     a /= part;
+    if (folder && linkFree->count(TextOf(a))) continue;
     // The file layer also knows the reparse points of Windows; what is not
     // there at all is no link and needs no look-up through it.
     std::error_code ec;
@@ -323,6 +332,7 @@ fs::path LinkOnTheWay(const fs::path& dest, const fs::path& absolute, const std:
     if (fs::is_symlink(st)) return p;
     if (st.type() == fs::file_type::not_found) return {};
     if (PathIsLink(EngineName(TextOf(a)).c_str())) return p;
+    if (folder) linkFree->insert(TextOf(a));
   }
   return {};
 }
@@ -380,7 +390,15 @@ int RunExtract(const Args& args, const Common& common) {
   // for every path below it.
   const fs::path absoluteDest = fs::absolute(dest, ec);
   if (ec) Fail(kExitIo, "cannot create " + Quote(TextOf(dest)));
-  Staging staging(absoluteDest);
+  // Each entry is written under a temporary name in its own folder, removed
+  // by an interruption, and renamed to its name once complete: a rename in
+  // one folder is the cheapest there is. What a run killed outright left in
+  // a folder goes when a later run comes to that folder (the staging folders
+  // of earlier versions at the top too).
+  RemoveLeftovers(absoluteDest, ".tvstd-", "", true);
+  const std::string tempName = ".tvstd-" + TemporaryTag();
+  std::unordered_set<std::string> swept;
+  std::unordered_set<std::string> linkFree;
   int status = kExitOk;
   auto problem = [&](int code, const std::string& message) {
     std::fprintf(stderr, "tvstd zip extract: %s\n", message.c_str());
@@ -400,7 +418,8 @@ int RunExtract(const Args& args, const Common& common) {
     // A link where the entry goes is refused, or with --overwrite replaced:
     // the link itself goes, never what it points to.
     bool blocked = false;
-    for (fs::path link; !blocked && !(link = LinkOnTheWay(dest, absoluteDest, rel)).empty();) {
+    for (fs::path link;
+         !blocked && !(link = LinkOnTheWay(dest, absoluteDest, rel, &linkFree)).empty();) {
       if (link == final && args.Has("keep")) {
         blocked = true;
       } else if (!args.Has("overwrite")) {
@@ -424,21 +443,29 @@ int RunExtract(const Args& args, const Common& common) {
         continue;
       }
     }
+    // Folders, temporary and rename go through the file layer, which then
+    // knows the folders' names without reading them again.
+    const fs::path absoluteFinal = absoluteDest / PathOf(rel);
+    const fs::path folder = absoluteFinal.parent_path();
+    MakePath((EngineName(TextOf(folder)) + '\\').c_str());
+    if (swept.insert(TextOf(folder)).second) RemoveLeftovers(folder, ".tvstd-", "", false);
+    const fs::path temp = folder / tempName;
+    Tracked tracked(TextOf(temp), false);
     ProgressBar bar(common, Printable(NativeName(e.name)));
-    const int code = a.Extract(EntryRef::Index(static_cast<int32_t>(i + 1)),
-                               archive::Destination::Directory(EngineName(TextOf(staging.path()))),
-                               kNoPrompt, [&bar](int pct) { bar.Update(pct); });
+    const int code =
+        a.ExtractFile(EntryRef::Index(static_cast<int32_t>(i + 1)), EngineName(TextOf(temp)),
+                      kNoPrompt, [&bar](int pct) { bar.Update(pct); });
     bar.Done();
     if (code != archive::kOk) {
+      fs::remove(temp, ec);
       problem(ExitFor(code), Quote(Printable(NativeName(e.name))) + ": " + CodeText(code));
       continue;
     }
-    const fs::path staged = staging.path() / PathOf(RelativeTarget(e, false));
-    if (!final.parent_path().empty()) fs::create_directories(final.parent_path(), ec);
-    fs::rename(staged, final, ec);
-    if (ec)
-      problem(kExitIo, "cannot write " + Quote(TextOf(final)) + ": " + ec.message());
-    else if (!common.quiet && args.Has("verbose"))
+    if (!FileReplace(EngineName(TextOf(temp)).c_str(), EngineName(TextOf(absoluteFinal)).c_str())) {
+      problem(kExitIo, "cannot write " + Quote(TextOf(final)) + " (error " +
+                           std::to_string(FileLastError()) + ")");
+      fs::remove(temp, ec);
+    } else if (!common.quiet && args.Has("verbose"))
       std::printf("  inflated: %s\n", TextOf(final).c_str());
   }
   return status;
