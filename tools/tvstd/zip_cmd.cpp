@@ -447,8 +447,10 @@ int RunExtract(const Args& args, const Common& common) {
     // knows the folders' names without reading them again.
     const fs::path absoluteFinal = absoluteDest / PathOf(rel);
     const fs::path folder = absoluteFinal.parent_path();
-    MakePath((EngineName(TextOf(folder)) + '\\').c_str());
-    if (swept.insert(TextOf(folder)).second) RemoveLeftovers(folder, ".tvstd-", "", false);
+    if (swept.insert(TextOf(folder)).second) {
+      MakePath((EngineName(TextOf(folder)) + '\\').c_str());
+      RemoveLeftovers(folder, ".tvstd-", "", false);
+    }
     const fs::path temp = folder / tempName;
     Tracked tracked(TextOf(temp), false);
     ProgressBar bar(common, Printable(NativeName(e.name)));
