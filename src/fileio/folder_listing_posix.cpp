@@ -240,6 +240,21 @@ void NoteFolderMove(const std::string& from, const std::string& to, FolderChange
   }
 }
 
+void NoteNewFolder(const std::string& native) {
+  std::lock_guard<std::mutex> lock(gMutex);
+  if (!gEnabled) return;
+  struct stat st;
+  if (stat(native.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return;
+  Listing l;
+  l.changed = st.st_ctim;
+  l.settled = false;
+  l.read = Clock::now();
+  l.use = ++gUse;
+  for (const char* dot : {".", ".."}) l.names.emplace(dot, Spelling{dot, 1});
+  gListings[{st.st_dev, st.st_ino}] = std::move(l);
+  Trim();
+}
+
 void SetFolderListings(bool on) {
   std::lock_guard<std::mutex> lock(gMutex);
   gEnabled = on;

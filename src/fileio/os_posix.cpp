@@ -490,6 +490,7 @@ uint32_t CreateDir(const char* path) {
   if (!DirectoryWritable(native)) return kErrAccessDenied;
   if (mkdir(native.c_str(), 0777) == 0) {
     NoteFolderChange(native, FolderChange::kAdded);
+    NoteNewFolder(native);
     return kErrNone;
   }
   return errno == EEXIST ? kErrAlreadyExists : FromErrno(errno, native);

@@ -85,6 +85,8 @@ void NoteFolderChange(const std::string& native, FolderChange change);
 // A rename: the old name gone, the new one changed as toChange says (one
 // look at the folder when both are in the same one).
 void NoteFolderMove(const std::string& from, const std::string& to, FolderChange toChange);
+// A folder the layer has just made: known to be empty, never read.
+void NoteNewFolder(const std::string& native);
 // For measurements and tests: off reads the folder for every look-up.
 void SetFolderListings(bool on);
 

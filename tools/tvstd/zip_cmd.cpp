@@ -448,8 +448,11 @@ int RunExtract(const Args& args, const Common& common) {
     const fs::path absoluteFinal = absoluteDest / PathOf(rel);
     const fs::path folder = absoluteFinal.parent_path();
     if (swept.insert(TextOf(folder)).second) {
-      MakePath((EngineName(TextOf(folder)) + '\\').c_str());
-      RemoveLeftovers(folder, ".tvstd-", "", false);
+      // A folder this run makes holds no leftovers.
+      if (fs::is_directory(folder, ec))
+        RemoveLeftovers(folder, ".tvstd-", "", false);
+      else
+        MakePath((EngineName(TextOf(folder)) + '\\').c_str());
     }
     const fs::path temp = folder / tempName;
     Tracked tracked(TextOf(temp), false);
