@@ -92,8 +92,9 @@ bool CreateOutput(const std::string& target, FileHandle* out) {
 // then gives it the entry's attributes (a read-only one last of all).
 void FinishOutput(FileHandle out, const std::string& target, const FileStatus& st) {
   FileSetTimes(out, st.creationTime, st.lastAccessTime, st.lastWriteTime);
+  const bool applied = FileApplyHandleAttributes(out, st.attributes);
   FileClose(out);
-  FileApplyAttributes(target.c_str(), st.attributes);
+  if (!applied) FileApplyAttributes(target.c_str(), st.attributes);
 }
 
 }  // namespace

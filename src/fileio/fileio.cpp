@@ -457,6 +457,13 @@ bool FileSetStatus(const char* path, const FileStatus& status) {
   return timesOk && attrsOk;
 }
 
+bool FileApplyHandleAttributes(FileHandle h, uint32_t attributes) {
+  fsos::OsHandle s = SystemOf(h);
+  if (s == fsos::kNoOsHandle) return false;
+  uint32_t bits = attributes & ~(kAttrDirectory | kAttrNormal | kAttrVolume);
+  return Done(fsos::SetHandleAttributes(s, bits ? bits : kAttrNormal));
+}
+
 bool FileApplyAttributes(const char* path, uint32_t attributes) {
   if (!path) return false;
   CriticalErrorScope quiet;

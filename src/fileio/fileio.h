@@ -197,6 +197,11 @@ bool FileSetStatus(const char* path, const FileStatus& status);
 // The last step of FileSetStatus alone: the status's attributes written to
 // the path (after FileSetTimes on a handle of it, once that is closed).
 bool FileApplyAttributes(const char* path, uint32_t attributes);
+// The same through a handle open for writing, where the system can do it
+// without the path (a file the handle created, without hidden or system
+// bits, on POSIX); false otherwise, and FileApplyAttributes is then for after
+// the close.
+bool FileApplyHandleAttributes(FileHandle h, uint32_t attributes);
 
 // Searches. Mask 8 or 9: the volume label of the pattern's drive. Otherwise
 // entries matching the mask (0x10 directories only; files by hidden/system

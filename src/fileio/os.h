@@ -69,6 +69,9 @@ struct OsCalls {
   // where the file system has no place for it).
   uint32_t (*setHandleTimes)(OsHandle h, uint64_t creation, uint64_t lastAccess,
                              uint64_t lastWrite);
+  // Attributes (the system's bits) through a handle open for writing, where
+  // that can be done without the path; kErrNotSupported otherwise.
+  uint32_t (*setHandleAttributes)(OsHandle h, uint32_t attributes);
 
   uint32_t (*deleteFile)(const char* path);
   uint32_t (*rename)(const char* oldPath, const char* newPath);
@@ -166,6 +169,9 @@ inline uint32_t GetWriteTime(OsHandle h, uint64_t* fileTime) {
 }
 inline uint32_t SetWriteTime(OsHandle h, uint64_t fileTime) {
   return Os().setWriteTime(h, fileTime);
+}
+inline uint32_t SetHandleAttributes(OsHandle h, uint32_t attributes) {
+  return Os().setHandleAttributes(h, attributes);
 }
 inline uint32_t SetHandleTimes(OsHandle h, uint64_t creation, uint64_t lastAccess,
                                uint64_t lastWrite) {

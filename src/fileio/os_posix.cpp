@@ -218,8 +218,9 @@ uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
     close(fd);
     return kErrAccessDenied;
   }
-  auto file = std::make_unique<OpenFile>(
-      OpenFile{fd, st.st_dev, st.st_ino, access, share, readable, writable});
+  auto file = std::make_unique<OpenFile>(OpenFile{fd, st.st_dev, st.st_ino, access, share, readable,
+                                                  writable, !exists,
+                                                  static_cast<mode_t>(st.st_mode & 07777)});
   if (uint32_t code = AdmitOpen(file.get(), !mustExist && !createNew && exists)) {
     close(fd);
     return code;
@@ -355,6 +356,22 @@ uint32_t SetHandleTimes(OsHandle h, uint64_t, uint64_t lastAccess, uint64_t last
   // The creation time has no place on this file system.
   timespec times[2] = {FromFileTime(lastAccess), FromFileTime(lastWrite)};
   return futimens(f->fd, times) == 0 ? kErrNone : FromErrno(errno);
+}
+
+// Only what needs no look at the file: a file this handle created has no DOS
+// attribute record, so attributes without hidden or system are its mode alone.
+uint32_t SetHandleAttributes(OsHandle h, uint32_t attributes) {
+  OpenFile* f = FileOf(h);
+  if (!f->created || (attributes & kKeptDosAttributes)) return kErrNotSupported;
+  mode_t mode = f->mode;
+  if (attributes & kAttrReadOnly)
+    mode &= static_cast<mode_t>(~(S_IWUSR | S_IWGRP | S_IWOTH));
+  else
+    mode |= S_IWUSR;
+  if (mode == f->mode) return kErrNone;
+  if (fchmod(f->fd, mode) != 0) return FromErrno(errno);
+  f->mode = mode;
+  return kErrNone;
 }
 
 uint32_t Delete(const char* path) {
@@ -774,6 +791,7 @@ constexpr OsCalls kCalls = {
     .getWriteTime = GetWriteTime,
     .setWriteTime = SetWriteTime,
     .setHandleTimes = SetHandleTimes,
+    .setHandleAttributes = SetHandleAttributes,
     .deleteFile = Delete,
     .rename = Rename,
     .replace = Replace,

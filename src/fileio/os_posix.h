@@ -102,6 +102,8 @@ struct OpenFile {
   uint16_t share;
   bool readable;  // the descriptor itself
   bool writable;
+  bool created;  // made by this open: no DOS attribute record yet
+  mode_t mode;   // its permissions when opened
 };
 
 inline OpenFile* FileOf(OsHandle h) { return reinterpret_cast<OpenFile*>(h); }

@@ -215,6 +215,9 @@ uint32_t SetHandleTimes(OsHandle h, uint64_t creation, uint64_t lastAccess, uint
   return Check(SetFileTime(H(h), &c, &a, &w));
 }
 
+// The attributes go by path once the file is closed.
+uint32_t SetHandleAttributes(OsHandle, uint32_t) { return kErrNotSupported; }
+
 uint32_t Delete(const char* path) { return Check(DeleteFileA(path)); }
 uint32_t Rename(const char* oldPath, const char* newPath) {
   return Check(MoveFileA(oldPath, newPath));
@@ -449,6 +452,7 @@ constexpr OsCalls kCalls = {
     .getWriteTime = GetWriteTime,
     .setWriteTime = SetWriteTime,
     .setHandleTimes = SetHandleTimes,
+    .setHandleAttributes = SetHandleAttributes,
     .deleteFile = Delete,
     .rename = Rename,
     .replace = Replace,
