@@ -434,10 +434,10 @@ int Archive::AddDirectory(const std::string& directory, bool recursive, int path
   if (multi_) return kMultiOnly;
   if (!writable_) return kReadOnly;
   // One change for the whole walk: a process that dies in it leaves the
-  // archive as it was before the first level. A level that fails keeps the
-  // levels written before it, as the directory in memory does.
-  // The directory comes off the file once and goes back once, at the end,
-  // with one flush: the walk is one commit however many folders it holds.
+  // archive as it was before it. The directory comes off the file once and
+  // goes back once, at the end, with one flush, however many folders the walk
+  // holds; a file that fails stops the walk and keeps what was added before
+  // it, as the directory in memory does.
   ArchiveChange change(path_);
   if (!change.Begin(DataEnd())) return kCannotWrite;
   std::vector<ArchiveEntry> before = entries_;
