@@ -95,7 +95,9 @@ void Trim() {
 }
 
 // Reads the folder; false when it cannot be read (nothing is kept then).
-bool ReadFolder(const std::string& folder, Listing* out) {
+// *key is the identity of the folder read, which may have taken the place of
+// the one looked at before.
+bool ReadFolder(const std::string& folder, Listing* out, std::pair<dev_t, ino_t>* key) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME_COARSE, &now);
   DIR* dir = opendir(folder.c_str());
@@ -105,6 +107,7 @@ bool ReadFolder(const std::string& folder, Listing* out) {
     closedir(dir);
     return false;
   }
+  *key = {st.st_dev, st.st_ino};
   out->changed = st.st_ctim;
   out->settled = Settled(st.st_ctim, now);
   out->read = Clock::now();
@@ -125,7 +128,7 @@ Listing* Current(const std::string& folder, const struct stat* known) {
   else if (stat(folder.c_str(), &st) != 0)
     return nullptr;
   if (!S_ISDIR(st.st_mode)) return nullptr;
-  const std::pair<dev_t, ino_t> key{st.st_dev, st.st_ino};
+  std::pair<dev_t, ino_t> key{st.st_dev, st.st_ino};
   auto it = gListings.find(key);
   if (it != gListings.end()) {
     Listing& l = it->second;
@@ -135,7 +138,7 @@ Listing* Current(const std::string& folder, const struct stat* known) {
     }
   }
   Listing fresh;
-  if (!ReadFolder(folder, &fresh)) return nullptr;
+  if (!ReadFolder(folder, &fresh, &key)) return nullptr;
   fresh.use = ++gUse;
   gListings[key] = std::move(fresh);
   Trim();
