@@ -241,12 +241,18 @@ uint32_t Close(OsHandle h) {
   return rc == 0 ? kErrNone : FromErrno(e);
 }
 
+// Where the descriptor is: as last moved, or asked when that is not known.
+off_t PositionOf(OpenFile* f) {
+  if (f->position < 0) f->position = lseek(f->fd, 0, SEEK_CUR);
+  return static_cast<off_t>(f->position);
+}
+
 uint32_t Read(OsHandle h, void* buffer, uint32_t count, uint32_t* done) {
   *done = 0;
   OpenFile* f = FileOf(h);
   if (!(f->access & kFileRead) || !f->readable) return kErrAccessDenied;
   if (MayBeLocked(*f)) {
-    off_t position = lseek(f->fd, 0, SEEK_CUR);
+    const off_t position = PositionOf(f);
     if (position < 0) return FromErrno(errno);
     if (Locked(*f, static_cast<uint64_t>(position), count)) return kErrLockViolation;
   }
@@ -255,11 +261,13 @@ uint32_t Read(OsHandle h, void* buffer, uint32_t count, uint32_t* done) {
     ssize_t n = read(f->fd, bytes + *done, count - *done);
     if (n < 0) {
       if (errno == EINTR) continue;
+      f->position = -1;
       return FromErrno(errno);
     }
     if (n == 0) break;
     *done += static_cast<uint32_t>(n);
   }
+  if (f->position >= 0) f->position += *done;
   return kErrNone;
 }
 
@@ -268,7 +276,7 @@ uint32_t Write(OsHandle h, const void* buffer, uint32_t count, uint32_t* done) {
   OpenFile* f = FileOf(h);
   if (!(f->access & kFileWrite) || !f->writable) return kErrAccessDenied;
   if (MayBeLocked(*f)) {
-    off_t position = lseek(f->fd, 0, SEEK_CUR);
+    const off_t position = PositionOf(f);
     if (position < 0) return FromErrno(errno);
     if (Locked(*f, static_cast<uint64_t>(position), count)) return kErrLockViolation;
   }
@@ -277,11 +285,16 @@ uint32_t Write(OsHandle h, const void* buffer, uint32_t count, uint32_t* done) {
     ssize_t n = write(f->fd, bytes + *done, count - *done);
     if (n < 0) {
       if (errno == EINTR) continue;
+      f->position = -1;
       return FromErrno(errno);
     }
-    if (n == 0) return kErrDiskFull;
+    if (n == 0) {
+      f->position = -1;
+      return kErrDiskFull;
+    }
     *done += static_cast<uint32_t>(n);
   }
+  if (f->position >= 0) f->position += *done;
   return kErrNone;
 }
 
@@ -292,13 +305,20 @@ uint32_t Seek(OsHandle h, int64_t offset, int origin, uint64_t* position) {
   if (whence != SEEK_SET) {
     struct stat st;
     if (whence == SEEK_CUR)
-      base = lseek(f->fd, 0, SEEK_CUR);
+      base = PositionOf(f);
     else if (fstat(f->fd, &st) == 0)
       base = st.st_size;
+    else
+      base = -1;
     if (base < 0) return FromErrno(errno);
   }
   if (base + offset < 0) return 131;  // negative seek
+  if (f->position >= 0 && f->position == base + offset) {
+    *position = static_cast<uint64_t>(f->position);
+    return kErrNone;
+  }
   off_t result = lseek(f->fd, base + offset, SEEK_SET);
+  f->position = result;
   if (result < 0) return FromErrno(errno);
   *position = static_cast<uint64_t>(result);
   return kErrNone;
@@ -315,7 +335,7 @@ uint32_t Unlock(OsHandle h, uint32_t offset, uint32_t length) {
 uint32_t SetEnd(OsHandle h) {
   OpenFile* f = FileOf(h);
   if (!(f->access & kFileWrite) || !f->writable) return kErrAccessDenied;
-  off_t position = lseek(f->fd, 0, SEEK_CUR);
+  const off_t position = PositionOf(f);
   if (position < 0 || ftruncate(f->fd, position) != 0) return FromErrno(errno);
   return kErrNone;
 }

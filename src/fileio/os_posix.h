@@ -104,6 +104,9 @@ struct OpenFile {
   bool writable;
   bool created;  // made by this open: no DOS attribute record yet
   mode_t mode;   // its permissions when opened
+  // The descriptor's position as the primitives moved it (-1: not known, to
+  // be asked), which spares a seek to learn it before each look at the locks.
+  int64_t position = 0;
 };
 
 inline OpenFile* FileOf(OsHandle h) { return reinterpret_cast<OpenFile*>(h); }
