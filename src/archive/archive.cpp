@@ -81,12 +81,20 @@ size_t FolderLength(const std::string& path) {
 }
 
 // Creates or empties an extracted file itself, never what a link at its path
-// points to, and opens it for reading and writing.
-bool CreateOutput(FileStream& out, const std::string& target) {
-  FileHandle created = kNoFileHandle;
-  if (!FileCreateNoLink(target.c_str(), 0, &created)) return false;
-  FileClose(created);
-  return out.Open(target.c_str(), kStreamReadWrite);
+// points to, and opens it once for the whole extraction, for reading and
+// writing and for this handle alone: as nobody else can hold it, its writes
+// need no look at other handles' locks.
+bool CreateOutput(const std::string& target, FileHandle* out) {
+  return FileCreateNoLink(target.c_str(), kFileRead | kFileWrite, out);
+}
+
+// Gives a complete output the entry's times through its handle, closes it and
+// then gives it the entry's attributes (a read-only one last of all).
+void FinishOutput(FileHandle out, const std::string& target, const FileStatus& st) {
+  FileSetTimes(out, st.creationTime, st.lastAccessTime, st.lastWriteTime);
+  const bool applied = FileApplyHandleAttributes(out, st.attributes);
+  FileClose(out);
+  if (!applied) FileApplyAttributes(target.c_str(), st.attributes);
 }
 
 }  // namespace
@@ -250,9 +258,16 @@ int Archive::Attach(bool writable) {
 }
 
 uint64_t Archive::DataOffset(size_t i) const {
-  uint64_t p = kDataStart;
-  for (size_t k = 0; k < i && k < entries_.size(); ++k) p += entries_[k].stored;
-  return p;
+  // Offsets are kept for every entry, rebuilt after any change of the
+  // directory but an append, which only extends them.
+  if (!offsetsValid_ || offsets_.size() > entries_.size() + 1) {
+    offsets_.assign(1, kDataStart);
+    offsetsValid_ = true;
+  }
+  const size_t n = std::min(i, entries_.size());
+  while (offsets_.size() <= n)
+    offsets_.push_back(offsets_.back() + entries_[offsets_.size() - 1].stored);
+  return offsets_[n];
 }
 
 int Archive::Resolve(const EntryRef& ref) const {
@@ -364,8 +379,14 @@ int Archive::AddFile(const std::string& source, int pathMode, const Progress& pr
 
   uint64_t stored = 0;
   if (!isDir) {
-    auto out = NewStream();
-    if (!out->Open(path_.c_str(), kReadWriteShared)) return fail(kCannotWrite);
+    // A walk over a directory appends through one stream, opened by its first file.
+    std::unique_ptr<FileStream> own;
+    if (!batch_ || !appender_) {
+      own = NewStream();
+      if (!own->Open(path_.c_str(), kReadWriteShared)) return fail(kCannotWrite);
+      if (batch_) appender_ = std::move(own);
+    }
+    FileStream* const out = batch_ ? appender_.get() : own.get();
     if (out->Seek(0, 2) != DataEnd()) return fail(kCannotWrite);
     if (!work_) work_ = std::make_unique<AddWork>();
     switch (work_->compressor.Run(
@@ -463,24 +484,29 @@ int Archive::AddDirectory(const std::string& directory, bool recursive, int path
   if (multi_) return kMultiOnly;
   if (!writable_) return kReadOnly;
   // One change for the whole walk: a process that dies in it leaves the
-  // archive as it was before the first level. A level that fails keeps the
-  // levels written before it, as the directory in memory does.
+  // archive as it was before it. The directory comes off the file once and
+  // goes back once, at the end, with one flush, however many folders the walk
+  // holds; a file that fails stops the walk and keeps what was added before
+  // it, as the directory in memory does.
   ArchiveChange change(path_);
   if (!change.Begin(DataEnd())) return kCannotWrite;
   std::vector<ArchiveEntry> before = entries_;
-  bool unwritten = false;
-  const int code = AddDirectoryLevel(directory, recursive, pathMode, progress, &unwritten);
-  if (!FinishChange(change, !unwritten, std::move(before)) && code == kOk) return kCannotWrite;
+  int code = RemoveDirectoryFromFile();
+  if (code != kOk) return FinishChange(change, false, std::move(before)), code;
+  batch_ = true;
+  code = AddDirectoryLevel(directory, recursive, pathMode, progress);
+  batch_ = false;
+  appender_.reset();
+  const bool written = WriteDirectoryToFile();
+  if (!FinishChange(change, written, std::move(before)) && code == kOk) return kCannotWrite;
   return code;
 }
 
 int Archive::AddDirectoryLevel(const std::string& directory, bool recursive, int pathMode,
-                               const Progress& progress, bool* unwritten) {
+                               const Progress& progress) {
   std::string dir = directory;
   if (!EndsWithSeparator(dir)) dir += '\\';
   if (!DirExists(dir.c_str())) return kNotFound;
-  int code = RemoveDirectoryFromFile();
-  if (code != kOk) return code;
 
   int failed = kOk;
   bool anyFile = false;
@@ -496,10 +522,6 @@ int Archive::AddDirectoryLevel(const std::string& directory, bool recursive, int
   // keep none, an empty directory has nothing to store.
   if (!anyFile && (pathMode & (kPathDrive | kPathDirectory)))
     failed = AddFile(dir, pathMode, progress, false);
-  if (!WriteDirectoryToFile()) {
-    *unwritten = true;
-    if (failed == kOk) failed = kCannotWrite;
-  }
   if (failed != kOk) return failed;
 
   if (recursive) {
@@ -509,7 +531,7 @@ int Archive::AddDirectoryLevel(const std::string& directory, bool recursive, int
       subdirs.push_back(dir + sub.name);
     FileFindClose(&sub);
     for (const auto& s : subdirs) {
-      code = AddDirectoryLevel(s, true, pathMode, progress, unwritten);
+      const int code = AddDirectoryLevel(s, true, pathMode, progress);
       if (code != kOk) return code;
     }
   }
@@ -531,11 +553,16 @@ class RawSource {
   virtual bool ReadAt(uint64_t pos, uint8_t* out, uint32_t count) = 0;
 };
 
+// Reads through the archive's own held handle when it has one (which never
+// reads the locked byte), else through a handle of its own.
 class SingleFileSource : public RawSource {
  public:
+  explicit SingleFileSource(FileStream* held) : s_(held) {}
   bool Open(const std::string& path) {
-    s_ = NewStream();
-    return s_->Open(path.c_str(), kRead);
+    if (s_ && s_->IsOpen()) return true;
+    own_ = NewStream();
+    s_ = own_.get();
+    return own_->Open(path.c_str(), kRead);
   }
   bool ReadAt(uint64_t pos, uint8_t* out, uint32_t count) override {
     if (s_->Seek(static_cast<int64_t>(pos), 0) != pos) return false;
@@ -543,7 +570,8 @@ class SingleFileSource : public RawSource {
   }
 
  private:
-  std::unique_ptr<FileStream> s_;
+  FileStream* s_;
+  std::unique_ptr<FileStream> own_;
 };
 
 class MultiPartSource : public RawSource {
@@ -618,12 +646,15 @@ class EntryReader {
     if (ended_) return false;
     ended_ = true;  // until this refill has given bytes
     if (left_ < kStoredHeader) return false;
-    if (!src_.ReadAt(offset_, raw_.get(), kStoredHeader)) return false;
+    // What is left of the entry fits in the buffer (a small file's one block):
+    // one read; otherwise the header first, so as not to read past the block.
+    const bool whole = left_ <= kBlockCapacity;
+    if (!src_.ReadAt(offset_, raw_.get(), whole ? left_ : kStoredHeader)) return false;
     uint64_t len = BlockLength(raw_.get(), kStoredHeader);
     if (len == 0) return false;
     len = std::min<uint64_t>({len, left_, kBlockCapacity});
-    if (!src_.ReadAt(offset_ + kStoredHeader, raw_.get() + kStoredHeader,
-                     static_cast<uint32_t>(len - kStoredHeader)))
+    if (!whole && !src_.ReadAt(offset_ + kStoredHeader, raw_.get() + kStoredHeader,
+                               static_cast<uint32_t>(len - kStoredHeader)))
       return false;
     codec_.SetInput(raw_.get(), len);
     codec_.SetOutput(window_.get(), kBlockCapacity);
@@ -720,6 +751,20 @@ int Archive::Extract(const EntryRef& ref, const Destination& dest, const InsertP
   std::string target;
   int code = DestinationPath(e, dest, &target);
   if (code != kOk) return code;
+  return ExtractAt(static_cast<size_t>(idx), target, prompt, progress);
+}
+
+int Archive::ExtractFile(const EntryRef& ref, const std::string& target, const InsertPrompt& prompt,
+                         const Progress& progress) {
+  current_.clear();
+  const int idx = Resolve(ref);
+  if (idx < 0) return kNotFound;
+  return ExtractAt(static_cast<size_t>(idx), target, prompt, progress);
+}
+
+int Archive::ExtractAt(size_t idx, const std::string& target, const InsertPrompt& prompt,
+                       const Progress& progress) {
+  const ArchiveEntry e = entries_[idx];
   current_ = target;
 
   FileStatus st{};
@@ -733,11 +778,10 @@ int Archive::Extract(const EntryRef& ref, const Destination& dest, const InsertP
     FileSetStatus(target.c_str(), st);
     return kOk;
   }
+  FileHandle out = kNoFileHandle;
   if (e.size == 0) {
-    auto out = NewStream();
-    if (!CreateOutput(*out, target)) return kAccessDenied;
-    out->Close();
-    FileSetStatus(target.c_str(), st);
+    if (!CreateOutput(target, &out)) return kAccessDenied;
+    FinishOutput(out, target, st);
     return kOk;
   }
 
@@ -745,22 +789,21 @@ int Archive::Extract(const EntryRef& ref, const Destination& dest, const InsertP
   if (multi_) {
     source = std::make_unique<MultiPartSource>(*this, prompt, e.name);
   } else {
-    auto single = std::make_unique<SingleFileSource>();
+    auto single = std::make_unique<SingleFileSource>(lock_.get());
     if (!single->Open(path_)) return kCannotWrite;
     source = std::move(single);
   }
   EntryReader reader(*source, DataOffset(idx), e.stored);
   if (!reader.Refill()) return kDamaged;
-  auto out = NewStream();
-  if (!CreateOutput(*out, target)) return kAccessDenied;
-  std::vector<uint8_t> piece(kCopyPiece);
+  if (!CreateOutput(target, &out)) return kAccessDenied;
+  if (!piece_) piece_.reset(new uint8_t[kCopyPiece]);
   uint64_t written = 0;
   bool writeFailed = false;
   while (written < e.size) {
     const uint32_t want = static_cast<uint32_t>(std::min<uint64_t>(kCopyPiece, e.size - written));
-    const uint32_t got = reader.Read(piece.data(), want);
+    const uint32_t got = reader.Read(piece_.get(), want);
     if (got == 0) break;
-    if (!WriteAll(*out, piece.data(), got)) {
+    if (!FileWrite(out, piece_.get(), got)) {
       writeFailed = true;
       break;
     }
@@ -768,13 +811,13 @@ int Archive::Extract(const EntryRef& ref, const Destination& dest, const InsertP
     Report(progress, static_cast<int>(written * 100 / e.size));
   }
   Report(progress, 100);
-  out->Close();
   // A short file stamped with the entry's times would pass for the entry.
   if (writeFailed || written != e.size) {
+    FileClose(out);
     FileDelete(target.c_str());
     return writeFailed ? kAccessDenied : kDamaged;
   }
-  FileSetStatus(target.c_str(), st);
+  FinishOutput(out, target, st);
   return kOk;
 }
 

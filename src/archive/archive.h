@@ -136,6 +136,12 @@ class Archive {
   int Extract(const EntryRef& ref, const Destination& dest, const InsertPrompt& prompt,
               const Progress& progress);
   int ExtractAll(const Destination& dest, const InsertPrompt& prompt, const Progress& progress);
+  // Extract with the place chosen by the caller: the entry's bytes go to the
+  // file at target itself (its folder must exist), whatever the entry's name;
+  // a directory entry makes the directory target. For a program that writes
+  // each entry under a temporary name beside its final one.
+  int ExtractFile(const EntryRef& ref, const std::string& target, const InsertPrompt& prompt,
+                  const Progress& progress);
   int Delete(const EntryRef& ref);
   int DeleteAll();
   int Rename(const EntryRef& ref, const std::string& newName);
@@ -162,7 +168,7 @@ class Archive {
   // Whether an entry has this name, ignoring case (an index kept on the side,
   // rebuilt after any change of the directory but an append).
   bool HasName(const std::string& name) const;
-  void NamesChanged() { namesValid_ = false; }
+  void NamesChanged() { namesValid_ = offsetsValid_ = false; }
   int RemoveDirectoryFromFile();
   // Ends a change begun with a journal: made final when the file holds the
   // in-memory directory (`written`), otherwise rolled back together with the
@@ -175,10 +181,13 @@ class Archive {
   // The first free name NAME~n.EXT for a name that is taken.
   std::string TwinName(const std::string& name) const;
   int AddOne(const std::string& source, int pathMode, const Progress& progress);
-  // Sets *unwritten when the directory could not be written back.
+  // One folder of a walk (and, recursive, those below it): entries go to the
+  // directory in memory only, which the walk writes back once.
   int AddDirectoryLevel(const std::string& directory, bool recursive, int pathMode,
-                        const Progress& progress, bool* unwritten);
+                        const Progress& progress);
   int DestinationPath(const ArchiveEntry& e, const Destination& dest, std::string* out) const;
+  int ExtractAt(size_t idx, const std::string& target, const InsertPrompt& prompt,
+                const Progress& progress);
   int MakePart(const std::string& destination, uint32_t partSize, uint32_t i, uint32_t n,
                uint32_t reserve, bool move);
   int JoinPart(FileStream& part, const std::string& destination, uint32_t i);
@@ -197,7 +206,12 @@ class Archive {
   bool inUse_ = false;
   mutable std::unordered_set<std::string> upperNames_;
   mutable bool namesValid_ = false;
-  std::unique_ptr<AddWork> work_;  // codec and buffers of AddFile, kept between files
+  mutable std::vector<uint64_t> offsets_;  // DataOffset of entries 0..n
+  mutable bool offsetsValid_ = false;
+  std::unique_ptr<uint8_t[]> piece_;      // Extract's copy buffer, kept between entries
+  std::unique_ptr<AddWork> work_;         // codec and buffers of AddFile, kept between files
+  bool batch_ = false;                    // inside AddDirectory's walk
+  std::unique_ptr<FileStream> appender_;  // the walk's stream onto the archive
   bool normalised_ = false;
   CaseTwinPolicy twinPolicy_;
 };

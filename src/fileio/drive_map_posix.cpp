@@ -3,13 +3,12 @@
 // ("C=/;D=/mnt/data;//srv/share=/mnt/share", C=/ by default), and the
 // translation of Windows paths to system paths and back. Names reach the
 // layer in the ANSI code page; the file system holds UTF-8.
-#include <dirent.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -210,7 +209,10 @@ uint32_t Full(const char* path, const DriveMap& m, std::string* out) {
 // The native path a full Windows path stands for; false when its drive or
 // share is not mapped. Components are matched without regard to case when
 // the exact spelling does not exist, as the Windows file system does.
-bool ToNative(const std::string& full, const DriveMap& m, std::string* out) {
+bool ToNative(const std::string& full, const DriveMap& m, std::string* out, NativeLook* look) {
+  NativeLook unused;
+  if (!look) look = &unused;
+  *look = NativeLook{};
   std::string root;
   std::string rest;
   if (full.size() >= 2 && full[0] == '\\' && full[1] == '\\') {
@@ -239,7 +241,30 @@ bool ToNative(const std::string& full, const DriveMap& m, std::string* out) {
   rest = util::Cp1252ToUtf8(rest);
   std::string native = JoinNative(root, rest);
   struct stat st;
-  if (rest.empty() || lstat(native.c_str(), &st) == 0) {
+  if (rest.empty()) {
+    *out = native;
+    return true;
+  }
+  if (lstat(native.c_str(), &st) == 0) {
+    look->known = look->exists = true;
+    look->st = st;
+    *out = native;
+    return true;
+  }
+  const bool missing = errno == ENOENT;
+  // Most often only the last component is new: its folder exists as spelt.
+  const std::string folder = Parent(native);
+  size_t nameEnd = native.size();
+  while (nameEnd > 1 && native[nameEnd - 1] == '/') --nameEnd;
+  if (folder.size() >= root.size() && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    look->folderKnown = true;
+    look->folder = st;
+    const size_t nameStart = native.rfind('/', nameEnd - 1) + 1;
+    std::string onDisk;
+    if (FindInFolder(folder, native.substr(nameStart, nameEnd - nameStart), &onDisk, &st))
+      native = JoinNative(folder, onDisk) + native.substr(nameEnd);
+    else
+      look->known = missing;
     *out = native;
     return true;
   }
@@ -251,17 +276,9 @@ bool ToNative(const std::string& full, const DriveMap& m, std::string* out) {
     if (end == std::string::npos) end = rest.size();
     std::string part = rest.substr(pos, end - pos);
     std::string candidate = JoinNative(built, part);
-    if (!part.empty() && lstat(candidate.c_str(), &st) != 0) {
-      if (DIR* dir = opendir(built.c_str())) {
-        while (dirent* e = readdir(dir)) {
-          if (strcasecmp(e->d_name, part.c_str()) == 0) {
-            candidate = JoinNative(built, e->d_name);
-            break;
-          }
-        }
-        closedir(dir);
-      }
-    }
+    std::string onDisk;
+    if (!part.empty() && lstat(candidate.c_str(), &st) != 0 && FindInFolder(built, part, &onDisk))
+      candidate = JoinNative(built, onDisk);
     built = candidate;
     pos = end + 1;
   }
@@ -270,11 +287,11 @@ bool ToNative(const std::string& full, const DriveMap& m, std::string* out) {
   return true;
 }
 
-uint32_t Resolve(const char* path, std::string* native, std::string* full) {
+uint32_t Resolve(const char* path, std::string* native, std::string* full, NativeLook* look) {
   DriveMap m = CurrentMap();
   std::string f;
   if (uint32_t code = Full(path, m, &f)) return code;
-  if (!ToNative(f, m, native))
+  if (!ToNative(f, m, native, look))
     return f.size() >= 2 && f[0] == '\\' ? kErrBadNetPath : kErrPathNotFound;
   if (full) *full = f;
   return kErrNone;

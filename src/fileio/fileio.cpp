@@ -325,6 +325,13 @@ bool FileSetTime(FileHandle h, const LocalDateTime& value) {
   return Done(fsos::SetWriteTime(s, utc));
 }
 
+bool FileSetTimes(FileHandle h, uint64_t creation, uint64_t lastAccess, uint64_t lastWrite) {
+  fsos::OsHandle s = SystemOf(h);
+  if (s == fsos::kNoOsHandle) return false;
+  CriticalErrorScope quiet;
+  return Done(fsos::SetHandleTimes(s, creation, lastAccess, lastWrite));
+}
+
 // ---------------------------------------------------------------------------
 
 bool FileDelete(const char* path) {
@@ -337,6 +344,12 @@ bool FileRename(const char* oldPath, const char* newPath) {
   if (!oldPath || !newPath) return false;
   CriticalErrorScope quiet;
   return Done(fsos::Rename(oldPath, newPath));
+}
+
+bool FileReplace(const char* oldPath, const char* newPath) {
+  if (!oldPath || !newPath) return false;
+  CriticalErrorScope quiet;
+  return Done(fsos::Replace(oldPath, newPath));
 }
 
 bool FileCopy(const char* source, const char* destination) {
@@ -439,10 +452,23 @@ bool FileSetStatus(const char* path, const FileStatus& status) {
   bool timesOk =
       Done(fsos::SetTimes(path, status.creationTime, status.lastAccessTime, status.lastWriteTime));
   uint32_t code = timesOk ? kErrNone : gLastError;
-  uint32_t bits = status.attributes & ~(kAttrDirectory | kAttrNormal | kAttrVolume);
-  bool attrsOk = Done(fsos::SetAttributes(path, bits ? bits : kAttrNormal));
+  bool attrsOk = FileApplyAttributes(path, status.attributes);
   if (!timesOk && attrsOk) SetError(code);
   return timesOk && attrsOk;
+}
+
+bool FileApplyHandleAttributes(FileHandle h, uint32_t attributes) {
+  fsos::OsHandle s = SystemOf(h);
+  if (s == fsos::kNoOsHandle) return false;
+  uint32_t bits = attributes & ~(kAttrDirectory | kAttrNormal | kAttrVolume);
+  return Done(fsos::SetHandleAttributes(s, bits ? bits : kAttrNormal));
+}
+
+bool FileApplyAttributes(const char* path, uint32_t attributes) {
+  if (!path) return false;
+  CriticalErrorScope quiet;
+  uint32_t bits = attributes & ~(kAttrDirectory | kAttrNormal | kAttrVolume);
+  return Done(fsos::SetAttributes(path, bits ? bits : kAttrNormal));
 }
 
 // ---------------------------------------------------------------------------

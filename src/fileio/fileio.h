@@ -162,12 +162,18 @@ bool FileGetTime(FileHandle h, LocalDateTime* out);
 // Year 0xFFFF keeps the date, hour 0xFFFF keeps the time; seconds are stored
 // rounded down to even.
 bool FileSetTime(FileHandle h, const LocalDateTime& value);
+// Writes the three file times (UTC) through a handle open for writing: what
+// FileSetStatus does for the times, without opening the path again.
+bool FileSetTimes(FileHandle h, uint64_t creation, uint64_t lastAccess, uint64_t lastWrite);
 
 // ---------------------------------------------------------------------------
 // Path-level operations.
 
 bool FileDelete(const char* path);
 bool FileRename(const char* oldPath, const char* newPath);
+// Renames within one volume, replacing a file at the new path: how a finished
+// temporary takes the place of its target.
+bool FileReplace(const char* oldPath, const char* newPath);
 // The destination is overwritten and left with the archive attribute only.
 bool FileCopy(const char* source, const char* destination);
 bool FileGetAttributes(const char* path, uint32_t* attributes);
@@ -188,6 +194,14 @@ bool DirRemove(const char* path);
 bool FileGetStatus(const char* path, FileStatus* out);
 // Writes the three times and then the attributes of the path (directories too).
 bool FileSetStatus(const char* path, const FileStatus& status);
+// The last step of FileSetStatus alone: the status's attributes written to
+// the path (after FileSetTimes on a handle of it, once that is closed).
+bool FileApplyAttributes(const char* path, uint32_t attributes);
+// The same through a handle open for writing, where the system can do it
+// without the path (a file the handle created, without hidden or system
+// bits, on POSIX); false otherwise, and FileApplyAttributes is then for after
+// the close.
+bool FileApplyHandleAttributes(FileHandle h, uint32_t attributes);
 
 // Searches. Mask 8 or 9: the volume label of the pattern's drive. Otherwise
 // entries matching the mask (0x10 directories only; files by hidden/system

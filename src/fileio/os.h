@@ -65,9 +65,18 @@ struct OsCalls {
   // Last-write time as a Windows file time (UTC).
   uint32_t (*getWriteTime)(OsHandle h, uint64_t* fileTime);
   uint32_t (*setWriteTime)(OsHandle h, uint64_t fileTime);
+  // The three times through a handle open for writing (creation is kept
+  // where the file system has no place for it).
+  uint32_t (*setHandleTimes)(OsHandle h, uint64_t creation, uint64_t lastAccess,
+                             uint64_t lastWrite);
+  // Attributes (the system's bits) through a handle open for writing, where
+  // that can be done without the path; kErrNotSupported otherwise.
+  uint32_t (*setHandleAttributes)(OsHandle h, uint32_t attributes);
 
   uint32_t (*deleteFile)(const char* path);
   uint32_t (*rename)(const char* oldPath, const char* newPath);
+  // A rename that replaces a file at the new path, as the system's own does.
+  uint32_t (*replace)(const char* oldPath, const char* newPath);
   // Copies contents and last-write time; the destination is overwritten.
   uint32_t (*copy)(const char* source, const char* destination);
   // Attributes with the system's bits (kAttrNormal when none).
@@ -161,10 +170,20 @@ inline uint32_t GetWriteTime(OsHandle h, uint64_t* fileTime) {
 inline uint32_t SetWriteTime(OsHandle h, uint64_t fileTime) {
   return Os().setWriteTime(h, fileTime);
 }
+inline uint32_t SetHandleAttributes(OsHandle h, uint32_t attributes) {
+  return Os().setHandleAttributes(h, attributes);
+}
+inline uint32_t SetHandleTimes(OsHandle h, uint64_t creation, uint64_t lastAccess,
+                               uint64_t lastWrite) {
+  return Os().setHandleTimes(h, creation, lastAccess, lastWrite);
+}
 
 inline uint32_t Delete(const char* path) { return Os().deleteFile(path); }
 inline uint32_t Rename(const char* oldPath, const char* newPath) {
   return Os().rename(oldPath, newPath);
+}
+inline uint32_t Replace(const char* oldPath, const char* newPath) {
+  return Os().replace(oldPath, newPath);
 }
 inline uint32_t Copy(const char* source, const char* destination) {
   return Os().copy(source, destination);

@@ -92,10 +92,25 @@ uint32_t AttributesOf(const struct stat& st, const std::string& native) {
 }
 
 // A directory whose owner may not write takes no new entries, whoever runs.
-bool DirectoryWritable(const std::string& native) {
+bool DirectoryWritable(const std::string& native, const NativeLook* look = nullptr) {
+  if (look && look->folderKnown) return !ReadOnlyMode(look->folder.st_mode);
   struct stat st;
   if (stat(Parent(native).c_str(), &st) != 0) return true;
   return !ReadOnlyMode(st.st_mode);
+}
+
+// stat of a resolved path, taken from what resolving it learnt when it can
+// be (the path is no link, or is not there at all).
+int StatOf(const std::string& native, const NativeLook& look, struct stat* st) {
+  if (look.known && !look.exists) {
+    errno = ENOENT;
+    return -1;
+  }
+  if (look.known && !S_ISLNK(look.st.st_mode)) {
+    *st = look.st;
+    return 0;
+  }
+  return stat(native.c_str(), st);
 }
 
 // ---------------------------------------------------------------------------
@@ -159,7 +174,8 @@ uint32_t NextEntry(Search* s, FindData* out) {
 uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
   *out = kNoOsHandle;
   std::string native;
-  if (uint32_t code = Resolve(path, &native)) return code;
+  NativeLook look;
+  if (uint32_t code = Resolve(path, &native, nullptr, &look)) return code;
   uint16_t access = mode & (kFileRead | kFileWrite);
   uint16_t share = (mode & kFileShareAll) ? (kFileShareRead | kFileShareWrite)
                                           : (mode & (kFileShareRead | kFileShareWrite));
@@ -167,8 +183,10 @@ uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
   bool createNew = !mustExist && (mode & kOsCreateNew) != 0;
   const bool noLink = (mode & kOsNoLink) != 0;
   struct stat st;
-  if (noLink && lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return kErrAccessDenied;
-  bool exists = stat(native.c_str(), &st) == 0;
+  if (noLink && (look.known ? look.exists && S_ISLNK(look.st.st_mode)
+                            : lstat(native.c_str(), &st) == 0 && S_ISLNK(st.st_mode)))
+    return kErrAccessDenied;
+  bool exists = StatOf(native, look, &st) == 0;
   if (exists && createNew) return kErrFileExists;
   if (exists && S_ISDIR(st.st_mode)) return kErrAccessDenied;
   // Opening an existing file is how every reader starts: a FIFO, a device or
@@ -178,7 +196,7 @@ uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
   // The read-only attribute forbids writing and truncating, whoever runs.
   if (exists && ReadOnlyMode(st.st_mode) && (!mustExist || (access & kFileWrite)))
     return kErrAccessDenied;
-  if (!exists && !DirectoryWritable(native)) return kErrAccessDenied;
+  if (!exists && !DirectoryWritable(native, &look)) return kErrAccessDenied;
   // Without blocking, in case a FIFO took the file's place since the check.
   int flags = O_CLOEXEC | (mustExist ? O_NONBLOCK : O_CREAT) | (createNew ? O_EXCL : 0) |
               (noLink ? O_NOFOLLOW : 0);
@@ -200,12 +218,14 @@ uint32_t Open(const char* path, uint16_t mode, OsHandle* out) {
     close(fd);
     return kErrAccessDenied;
   }
-  auto file = std::make_unique<OpenFile>(
-      OpenFile{fd, st.st_dev, st.st_ino, access, share, readable, writable});
+  auto file = std::make_unique<OpenFile>(OpenFile{fd, st.st_dev, st.st_ino, access, share, readable,
+                                                  writable, !exists,
+                                                  static_cast<mode_t>(st.st_mode & 07777)});
   if (uint32_t code = AdmitOpen(file.get(), !mustExist && !createNew && exists)) {
     close(fd);
     return code;
   }
+  if (!exists) NoteFolderChange(native, FolderChange::kAdded);
   posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
   *out = reinterpret_cast<OsHandle>(file.release());
   return kErrNone;
@@ -221,12 +241,18 @@ uint32_t Close(OsHandle h) {
   return rc == 0 ? kErrNone : FromErrno(e);
 }
 
+// Where the descriptor is: as last moved, or asked when that is not known.
+off_t PositionOf(OpenFile* f) {
+  if (f->position < 0) f->position = lseek(f->fd, 0, SEEK_CUR);
+  return static_cast<off_t>(f->position);
+}
+
 uint32_t Read(OsHandle h, void* buffer, uint32_t count, uint32_t* done) {
   *done = 0;
   OpenFile* f = FileOf(h);
   if (!(f->access & kFileRead) || !f->readable) return kErrAccessDenied;
   if (MayBeLocked(*f)) {
-    off_t position = lseek(f->fd, 0, SEEK_CUR);
+    const off_t position = PositionOf(f);
     if (position < 0) return FromErrno(errno);
     if (Locked(*f, static_cast<uint64_t>(position), count)) return kErrLockViolation;
   }
@@ -235,11 +261,13 @@ uint32_t Read(OsHandle h, void* buffer, uint32_t count, uint32_t* done) {
     ssize_t n = read(f->fd, bytes + *done, count - *done);
     if (n < 0) {
       if (errno == EINTR) continue;
+      f->position = -1;
       return FromErrno(errno);
     }
     if (n == 0) break;
     *done += static_cast<uint32_t>(n);
   }
+  if (f->position >= 0) f->position += *done;
   return kErrNone;
 }
 
@@ -248,7 +276,7 @@ uint32_t Write(OsHandle h, const void* buffer, uint32_t count, uint32_t* done) {
   OpenFile* f = FileOf(h);
   if (!(f->access & kFileWrite) || !f->writable) return kErrAccessDenied;
   if (MayBeLocked(*f)) {
-    off_t position = lseek(f->fd, 0, SEEK_CUR);
+    const off_t position = PositionOf(f);
     if (position < 0) return FromErrno(errno);
     if (Locked(*f, static_cast<uint64_t>(position), count)) return kErrLockViolation;
   }
@@ -257,11 +285,16 @@ uint32_t Write(OsHandle h, const void* buffer, uint32_t count, uint32_t* done) {
     ssize_t n = write(f->fd, bytes + *done, count - *done);
     if (n < 0) {
       if (errno == EINTR) continue;
+      f->position = -1;
       return FromErrno(errno);
     }
-    if (n == 0) return kErrDiskFull;
+    if (n == 0) {
+      f->position = -1;
+      return kErrDiskFull;
+    }
     *done += static_cast<uint32_t>(n);
   }
+  if (f->position >= 0) f->position += *done;
   return kErrNone;
 }
 
@@ -272,13 +305,20 @@ uint32_t Seek(OsHandle h, int64_t offset, int origin, uint64_t* position) {
   if (whence != SEEK_SET) {
     struct stat st;
     if (whence == SEEK_CUR)
-      base = lseek(f->fd, 0, SEEK_CUR);
+      base = PositionOf(f);
     else if (fstat(f->fd, &st) == 0)
       base = st.st_size;
+    else
+      base = -1;
     if (base < 0) return FromErrno(errno);
   }
   if (base + offset < 0) return 131;  // negative seek
+  if (f->position >= 0 && f->position == base + offset) {
+    *position = static_cast<uint64_t>(f->position);
+    return kErrNone;
+  }
   off_t result = lseek(f->fd, base + offset, SEEK_SET);
+  f->position = result;
   if (result < 0) return FromErrno(errno);
   *position = static_cast<uint64_t>(result);
   return kErrNone;
@@ -295,7 +335,7 @@ uint32_t Unlock(OsHandle h, uint32_t offset, uint32_t length) {
 uint32_t SetEnd(OsHandle h) {
   OpenFile* f = FileOf(h);
   if (!(f->access & kFileWrite) || !f->writable) return kErrAccessDenied;
-  off_t position = lseek(f->fd, 0, SEEK_CUR);
+  const off_t position = PositionOf(f);
   if (position < 0 || ftruncate(f->fd, position) != 0) return FromErrno(errno);
   return kErrNone;
 }
@@ -330,6 +370,30 @@ uint32_t SetWriteTime(OsHandle h, uint64_t fileTime) {
   return futimens(f->fd, times) == 0 ? kErrNone : FromErrno(errno);
 }
 
+uint32_t SetHandleTimes(OsHandle h, uint64_t, uint64_t lastAccess, uint64_t lastWrite) {
+  OpenFile* f = FileOf(h);
+  if (!(f->access & kFileWrite)) return kErrAccessDenied;
+  // The creation time has no place on this file system.
+  timespec times[2] = {FromFileTime(lastAccess), FromFileTime(lastWrite)};
+  return futimens(f->fd, times) == 0 ? kErrNone : FromErrno(errno);
+}
+
+// Only what needs no look at the file: a file this handle created has no DOS
+// attribute record, so attributes without hidden or system are its mode alone.
+uint32_t SetHandleAttributes(OsHandle h, uint32_t attributes) {
+  OpenFile* f = FileOf(h);
+  if (!f->created || (attributes & kKeptDosAttributes)) return kErrNotSupported;
+  mode_t mode = f->mode;
+  if (attributes & kAttrReadOnly)
+    mode &= static_cast<mode_t>(~(S_IWUSR | S_IWGRP | S_IWOTH));
+  else
+    mode |= S_IWUSR;
+  if (mode == f->mode) return kErrNone;
+  if (fchmod(f->fd, mode) != 0) return FromErrno(errno);
+  f->mode = mode;
+  return kErrNone;
+}
+
 uint32_t Delete(const char* path) {
   std::string native;
   if (uint32_t code = Resolve(path, &native)) return code;
@@ -339,7 +403,9 @@ uint32_t Delete(const char* path) {
   if ((S_ISREG(st.st_mode) && ReadOnlyMode(st.st_mode)) || !DirectoryWritable(native))
     return kErrAccessDenied;
   if (InUse(native)) return kErrSharingViolation;
-  return unlink(native.c_str()) == 0 ? kErrNone : FromErrno(errno, native);
+  if (unlink(native.c_str()) != 0) return FromErrno(errno, native);
+  NoteFolderChange(native, FolderChange::kRemoved);
+  return kErrNone;
 }
 
 uint32_t Rename(const char* oldPath, const char* newPath) {
@@ -354,7 +420,23 @@ uint32_t Rename(const char* oldPath, const char* newPath) {
     return kErrAlreadyExists;
   if (!DirectoryWritable(from) || !DirectoryWritable(to)) return kErrAccessDenied;
   if (S_ISREG(st.st_mode) && InUse(from)) return kErrSharingViolation;
-  return rename(from.c_str(), to.c_str()) == 0 ? kErrNone : FromErrno(errno, to);
+  if (rename(from.c_str(), to.c_str()) != 0) return FromErrno(errno, to);
+  NoteFolderMove(from, to, FolderChange::kAdded);
+  return kErrNone;
+}
+
+uint32_t Replace(const char* oldPath, const char* newPath) {
+  std::string from, to;
+  if (uint32_t code = Resolve(oldPath, &from)) return code;
+  NativeLook target;
+  if (uint32_t code = Resolve(newPath, &to, nullptr, &target)) return code;
+  if (rename(from.c_str(), to.c_str()) != 0) return FromErrno(errno, to);
+  if (from == to) return kErrNone;  // nothing moved
+  NoteFolderMove(from, to,
+                 target.known && !target.exists ? FolderChange::kAdded
+                 : target.known                 ? FolderChange::kSameNames
+                                                : FolderChange::kUnknown);
+  return kErrNone;
 }
 
 // The writes go through the table in use, so that the failures tests inject
@@ -392,18 +474,20 @@ uint32_t Copy(const char* source, const char* destination) {
 
 uint32_t GetAttributes(const char* path, uint32_t* attributes) {
   std::string native;
-  if (uint32_t code = Resolve(path, &native)) return code;
+  NativeLook look;
+  if (uint32_t code = Resolve(path, &native, nullptr, &look)) return code;
   struct stat st;
-  if (stat(native.c_str(), &st) != 0) return FromErrno(errno, native);
+  if (StatOf(native, look, &st) != 0) return FromErrno(errno, native);
   *attributes = AttributesOf(st, native);
   return kErrNone;
 }
 
 uint32_t SetAttributes(const char* path, uint32_t attributes) {
   std::string native;
-  if (uint32_t code = Resolve(path, &native)) return code;
+  NativeLook look;
+  if (uint32_t code = Resolve(path, &native, nullptr, &look)) return code;
   struct stat st;
-  if (stat(native.c_str(), &st) != 0) return FromErrno(errno, native);
+  if (StatOf(native, look, &st) != 0) return FromErrno(errno, native);
   mode_t now = st.st_mode & 07777;
   mode_t mode = now;
   if (attributes & kAttrReadOnly)
@@ -441,7 +525,11 @@ uint32_t CreateDir(const char* path) {
   struct stat st;
   if (lstat(native.c_str(), &st) == 0) return kErrAlreadyExists;
   if (!DirectoryWritable(native)) return kErrAccessDenied;
-  if (mkdir(native.c_str(), 0777) == 0) return kErrNone;
+  if (mkdir(native.c_str(), 0777) == 0) {
+    NoteFolderChange(native, FolderChange::kAdded);
+    NoteNewFolder(native);
+    return kErrNone;
+  }
   return errno == EEXIST ? kErrAlreadyExists : FromErrno(errno, native);
 }
 
@@ -449,7 +537,10 @@ uint32_t RemoveDir(const char* path) {
   std::string native;
   if (uint32_t code = Resolve(path, &native)) return code;
   while (native.size() > 1 && native.back() == '/') native.pop_back();
-  if (rmdir(native.c_str()) == 0) return kErrNone;
+  if (rmdir(native.c_str()) == 0) {
+    NoteFolderChange(native, FolderChange::kRemoved);
+    return kErrNone;
+  }
   if (errno == ENOTDIR) return 267;  // not a directory
   return FromErrno(errno, native);
 }
@@ -460,25 +551,30 @@ uint32_t Status(const char* path, PathStatus* out) {
   struct statx sx;
   if (statx(AT_FDCWD, native.c_str(), 0, STATX_BASIC_STATS | STATX_BTIME, &sx) != 0)
     return FromErrno(errno, native);
-  struct stat st;
-  if (stat(native.c_str(), &st) != 0) return FromErrno(errno, native);
-  out->lastAccessTime = ToFileTime(st.st_atim);
-  out->lastWriteTime = ToFileTime(st.st_mtim);
-  if (sx.stx_mask & STATX_BTIME) {
-    timespec b{static_cast<time_t>(sx.stx_btime.tv_sec), static_cast<long>(sx.stx_btime.tv_nsec)};
-    out->creationTime = ToFileTime(b);
-  } else {
-    out->creationTime = ToFileTime(st.st_ctim);
-  }
-  out->size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(st.st_size);
+  auto time = [](const statx_timestamp& t) {
+    return ToFileTime(timespec{static_cast<time_t>(t.tv_sec), static_cast<long>(t.tv_nsec)});
+  };
+  struct stat st {};
+  st.st_mode = sx.stx_mode;
+  out->lastAccessTime = time(sx.stx_atime);
+  out->lastWriteTime = time(sx.stx_mtime);
+  out->creationTime = time((sx.stx_mask & STATX_BTIME) ? sx.stx_btime : sx.stx_ctime);
+  out->size = S_ISDIR(st.st_mode) ? 0 : static_cast<uint64_t>(sx.stx_size);
   out->attributes = AttributesOf(st, native);
   return kErrNone;
 }
 
 uint32_t LinkStatus(const char* path, bool* isLink) {
   std::string native;
-  if (uint32_t code = Resolve(path, &native)) return code;
-  // "link/" would name what the link points to.
+  NativeLook look;
+  if (uint32_t code = Resolve(path, &native, nullptr, &look)) return code;
+  // Resolving looked at the path itself already, unless through "link/",
+  // which would name what the link points to.
+  if (look.known && native.back() != '/') {
+    if (!look.exists) return FromErrno(ENOENT, native);
+    *isLink = S_ISLNK(look.st.st_mode);
+    return kErrNone;
+  }
   while (native.size() > 1 && native.back() == '/') native.pop_back();
   struct stat st;
   if (lstat(native.c_str(), &st) != 0) return FromErrno(errno, native);
@@ -689,6 +785,7 @@ uint32_t TempFile(const char* directory, const char* prefix, std::string* out) {
     int fd = open(native.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
     if (fd >= 0) {
       close(fd);
+      NoteFolderChange(native, FolderChange::kAdded);
       *out = windows;
       return kErrNone;
     }
@@ -713,8 +810,11 @@ constexpr OsCalls kCalls = {
     .size = Size,
     .getWriteTime = GetWriteTime,
     .setWriteTime = SetWriteTime,
+    .setHandleTimes = SetHandleTimes,
+    .setHandleAttributes = SetHandleAttributes,
     .deleteFile = Delete,
     .rename = Rename,
+    .replace = Replace,
     .copy = Copy,
     .getAttributes = GetAttributes,
     .setAttributes = SetAttributes,

@@ -6,6 +6,7 @@
 // and those files include it.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
@@ -44,11 +45,50 @@ std::string WindowsOfNative(const std::string& native, const DriveMap& m, int pr
 uint32_t CurrentDirOf(int drive, const DriveMap& m, std::string* out);
 // The absolute Windows form of a path.
 uint32_t Full(const char* path, const DriveMap& m, std::string* out);
+// What finding the native path learnt about it on the way, so that the
+// primitive need not ask the system again: the lstat of the path itself
+// (`known`: whether it exists, and if so its status), and the stat of its
+// folder (`folderKnown`).
+struct NativeLook {
+  bool known = false;
+  bool exists = false;
+  struct stat st {};
+  bool folderKnown = false;
+  struct stat folder {};
+};
+
 // The native path a full Windows path stands for; false when its drive or
 // share is not mapped.
-bool ToNative(const std::string& full, const DriveMap& m, std::string* out);
+bool ToNative(const std::string& full, const DriveMap& m, std::string* out,
+              NativeLook* look = nullptr);
 // Full path and native path in one step.
-uint32_t Resolve(const char* path, std::string* native, std::string* full = nullptr);
+uint32_t Resolve(const char* path, std::string* native, std::string* full = nullptr,
+                 NativeLook* look = nullptr);
+
+// Folder listings (folder_listing_posix.cpp).
+
+// The entry of the native folder whose name equals `name` ignoring case (the
+// first such in the folder's order); false when there is none or the folder
+// cannot be read.
+// folderStat, when given, is the folder's stat taken just before.
+bool FindInFolder(const std::string& folder, const std::string& name, std::string* onDisk,
+                  const struct stat* folderStat = nullptr);
+// Tells the listings how the layer changed the folder of a native path, so
+// that the folder is not read again for it.
+enum class FolderChange {
+  kAdded,      // the entry is new
+  kRemoved,    // the entry is gone
+  kSameNames,  // the entry was replaced: the names are as they were
+  kUnknown,    // the folder must be read again
+};
+void NoteFolderChange(const std::string& native, FolderChange change);
+// A rename: the old name gone, the new one changed as toChange says (one
+// look at the folder when both are in the same one).
+void NoteFolderMove(const std::string& from, const std::string& to, FolderChange toChange);
+// A folder the layer has just made: known to be empty, never read.
+void NoteNewFolder(const std::string& native);
+// For measurements and tests: off reads the folder for every look-up.
+void SetFolderListings(bool on);
 
 // ---------------------------------------------------------------------------
 // Sharing and locks.
@@ -62,6 +102,11 @@ struct OpenFile {
   uint16_t share;
   bool readable;  // the descriptor itself
   bool writable;
+  bool created;  // made by this open: no DOS attribute record yet
+  mode_t mode;   // its permissions when opened
+  // The descriptor's position as the primitives moved it (-1: not known, to
+  // be asked), which spares a seek to learn it before each look at the locks.
+  int64_t position = 0;
 };
 
 inline OpenFile* FileOf(OsHandle h) { return reinterpret_cast<OpenFile*>(h); }

@@ -210,9 +210,20 @@ uint32_t SetWriteTime(OsHandle h, uint64_t fileTime) {
   return Check(SetFileTime(H(h), nullptr, nullptr, &write));
 }
 
+uint32_t SetHandleTimes(OsHandle h, uint64_t creation, uint64_t lastAccess, uint64_t lastWrite) {
+  FILETIME c = Split(creation), a = Split(lastAccess), w = Split(lastWrite);
+  return Check(SetFileTime(H(h), &c, &a, &w));
+}
+
+// The attributes go by path once the file is closed.
+uint32_t SetHandleAttributes(OsHandle, uint32_t) { return kErrNotSupported; }
+
 uint32_t Delete(const char* path) { return Check(DeleteFileA(path)); }
 uint32_t Rename(const char* oldPath, const char* newPath) {
   return Check(MoveFileA(oldPath, newPath));
+}
+uint32_t Replace(const char* oldPath, const char* newPath) {
+  return Check(MoveFileExA(oldPath, newPath, MOVEFILE_REPLACE_EXISTING));
 }
 uint32_t Copy(const char* source, const char* destination) {
   return Check(CopyFileA(source, destination, FALSE));
@@ -440,8 +451,11 @@ constexpr OsCalls kCalls = {
     .size = Size,
     .getWriteTime = GetWriteTime,
     .setWriteTime = SetWriteTime,
+    .setHandleTimes = SetHandleTimes,
+    .setHandleAttributes = SetHandleAttributes,
     .deleteFile = Delete,
     .rename = Rename,
+    .replace = Replace,
     .copy = Copy,
     .getAttributes = GetAttributes,
     .setAttributes = SetAttributes,

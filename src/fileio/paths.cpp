@@ -76,8 +76,30 @@ bool MakePath(const char* path) {
   PathParts p;
   if (!path || !Cut(path, &p)) return false;
   std::string levels = p.drive + p.directory;
+  // Mostly the whole path is there already, and then every level above it is:
+  // one look. Not so through "." or "..", which skip a level by name: such a
+  // path has each level looked at from the left.
+  bool dotted = false;
+  for (size_t i = p.drive.size(); i < levels.size() && !dotted; ++i)
+    dotted = levels[i] == '.' && (i == 0 || IsSeparator(levels[i - 1])) &&
+             (i + 1 == levels.size() || IsSeparator(levels[i + 1]) ||
+              (levels[i + 1] == '.' && (i + 2 == levels.size() || IsSeparator(levels[i + 2]))));
+  // Otherwise the levels that exist are found from the deepest up, and only
+  // the missing ones below them looked at and made, left to right.
+  size_t from = p.drive.size();
+  if (!dotted) {
+    for (size_t end = levels.size(); end > p.drive.size() + 1;) {
+      if (DirExists(levels.substr(0, end).c_str())) {
+        if (end == levels.size()) return true;
+        from = end;
+        break;
+      }
+      end = levels.find_last_of("\\/", end - 2) + 1;
+      if (end == 0) break;
+    }
+  }
   // Levels inside the drive part (a share) are not directories to create.
-  for (size_t i = p.drive.size(); i < levels.size(); ++i) {
+  for (size_t i = from; i < levels.size(); ++i) {
     if (!IsSeparator(levels[i])) continue;
     std::string level = levels.substr(0, i + 1);
     // A root ("C:\", "\") is no level of its own.

@@ -86,23 +86,47 @@ bool SharingConflict(const Node& node, uint16_t access, uint16_t share) {
   return false;
 }
 
-bool OtherProcessConflict(int fd, uint16_t access, uint16_t share) {
-  if ((access & kFileRead) && OtherHolds(fd, kMarkerBase + kMarkDeniesRead, 1)) return true;
-  if ((access & kFileWrite) && OtherHolds(fd, kMarkerBase + kMarkDeniesWrite, 1)) return true;
-  if (!(share & kFileShareRead) && OtherHolds(fd, kMarkerBase + kMarkReads, 1)) return true;
-  if (!(share & kFileShareWrite) && OtherHolds(fd, kMarkerBase + kMarkWrites, 1)) return true;
+// The markers of a set (bit k = marker k) in runs of neighbours, one system
+// call a run: a query answers for any byte of its range, and a lock taken over
+// a run is the same as one on each of its bytes.
+template <typename F>
+bool EachRun(unsigned markers, F&& f) {
+  for (int k = 0; k <= kMarkOpen;) {
+    if (!(markers & (1u << k))) {
+      ++k;
+      continue;
+    }
+    int end = k;
+    while (end + 1 <= kMarkOpen && (markers & (1u << (end + 1)))) ++end;
+    if (f(kMarkerBase + k, static_cast<off_t>(end - k + 1))) return true;
+    k = end + 1;
+  }
   return false;
+}
+
+bool OtherProcessConflict(int fd, uint16_t access, uint16_t share) {
+  unsigned markers = 0;
+  if (access & kFileRead) markers |= 1u << kMarkDeniesRead;
+  if (access & kFileWrite) markers |= 1u << kMarkDeniesWrite;
+  if (!(share & kFileShareRead)) markers |= 1u << kMarkReads;
+  if (!(share & kFileShareWrite)) markers |= 1u << kMarkWrites;
+  return EachRun(markers,
+                 [fd](off_t start, off_t length) { return OtherHolds(fd, start, length); });
 }
 
 // Shared marker locks need a readable descriptor; without one the process
 // table alone enforces the sharing.
 void TakeMarkers(const OpenFile& f) {
   if (!f.readable) return;
-  Take(f.fd, F_RDLCK, kMarkerBase + kMarkOpen, 1);
-  if (f.access & kFileRead) Take(f.fd, F_RDLCK, kMarkerBase + kMarkReads, 1);
-  if (f.access & kFileWrite) Take(f.fd, F_RDLCK, kMarkerBase + kMarkWrites, 1);
-  if (!(f.share & kFileShareRead)) Take(f.fd, F_RDLCK, kMarkerBase + kMarkDeniesRead, 1);
-  if (!(f.share & kFileShareWrite)) Take(f.fd, F_RDLCK, kMarkerBase + kMarkDeniesWrite, 1);
+  unsigned markers = 1u << kMarkOpen;
+  if (f.access & kFileRead) markers |= 1u << kMarkReads;
+  if (f.access & kFileWrite) markers |= 1u << kMarkWrites;
+  if (!(f.share & kFileShareRead)) markers |= 1u << kMarkDeniesRead;
+  if (!(f.share & kFileShareWrite)) markers |= 1u << kMarkDeniesWrite;
+  EachRun(markers, [&f](off_t start, off_t length) {
+    Take(f.fd, F_RDLCK, start, length);
+    return false;
+  });
 }
 
 }  // namespace

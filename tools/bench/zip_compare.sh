@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Creation and extraction of one corpus by `tvstd zip` and by zip/unzip and lha,
-# in the same run, reported as ratios (tvstd time / peer time, tvstd size /
-# peer size). Usage: zip_compare.sh TVSTD [MEGABYTES]   (default 200)
+# and of a tree of many small files by `tvstd zip` and zip/unzip, in the same
+# run, reported as ratios: speed as peer time / tvstd time (above 1, tvstd is
+# faster), size as tvstd size / peer size. The whole table with medians of
+# alternating runs is bench/compare.sh's (job bench/jobs/archive_tree.sh).
+# Usage: zip_compare.sh TVSTD [MEGABYTES]   (default 200)
 set -euo pipefail
 tvstd=$(realpath "$1")
+tree_maker="$(cd "$(dirname "$0")" && pwd)/make_tree.py"
 mb=${2:-200}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -47,9 +51,22 @@ diff -r corpus x1/corpus >/dev/null && echo "tvstd extraction: identical"
 
 s_t=$(stat -c %s t.tvz); s_z=$(stat -c %s z.zip); s_l=$(stat -c %s l.lzh)
 ratio() { echo "scale=2; $1 / $2" | bc; }
-printf 'create   tvstd %6.2fs  zip %6.2fs  lha %6.2fs   ratio vs zip %s, vs lha %s\n' \
-  "$t_create" "$t_zip" "$t_lha" "$(ratio "$t_create" "$t_zip")" "$(ratio "$t_create" "$t_lha")"
-printf 'extract  tvstd %6.2fs  unzip %4.2fs  lha %6.2fs   ratio vs unzip %s, vs lha %s\n' \
-  "$t_extract" "$t_unzip" "$t_lhx" "$(ratio "$t_extract" "$t_unzip")" "$(ratio "$t_extract" "$t_lhx")"
+printf 'create   tvstd %6.2fs  zip %6.2fs  lha %6.2fs   speed vs zip %sx, vs lha %sx\n' \
+  "$t_create" "$t_zip" "$t_lha" "$(ratio "$t_zip" "$t_create")" "$(ratio "$t_lha" "$t_create")"
+printf 'extract  tvstd %6.2fs  unzip %4.2fs  lha %6.2fs   speed vs unzip %sx, vs lha %sx\n' \
+  "$t_extract" "$t_unzip" "$t_lhx" "$(ratio "$t_unzip" "$t_extract")" "$(ratio "$t_lhx" "$t_extract")"
 printf 'size     tvstd %d  zip %d  lha %d   ratio vs zip %s, vs lha %s\n' \
   "$s_t" "$s_z" "$s_l" "$(ratio "$s_t" "$s_z")" "$(ratio "$s_t" "$s_l")"
+
+# Many small files: 12,926 files in 1,870 folders.
+python3 "$tree_maker" tree 12926 1870 236
+t_tcreate=$(time_of "$tvstd" -q zip create -r tree.tvz tree)
+t_tzip=$(time_of zip -q -r tree.zip tree)
+mkdir y1 y2
+t_textract=$(time_of "$tvstd" -q zip extract tree.tvz -d y1)
+t_tunzip=$(time_of unzip -q tree.zip -d y2)
+diff -r tree y1/tree >/dev/null && echo "tvstd tree extraction: identical"
+printf 'tree create   tvstd %6.2fs  zip %6.2fs     speed vs zip %sx\n' \
+  "$t_tcreate" "$t_tzip" "$(ratio "$t_tzip" "$t_tcreate")"
+printf 'tree extract  tvstd %6.2fs  unzip %6.2fs   speed vs unzip %sx\n' \
+  "$t_textract" "$t_tunzip" "$(ratio "$t_tunzip" "$t_textract")"

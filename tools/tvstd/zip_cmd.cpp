@@ -594,18 +594,30 @@ std::string RelativeTarget(const ArchiveEntry& e, bool junk) {
 
 // The first link on the way from dest down to dest / rel (dest itself may be
 // one), or an empty path: an entry written through a link would land
-// wherever it points.
-fs::path LinkOnTheWay(const fs::path& dest, const std::string& rel) {
+// wherever it points. The file layer is asked with the absolute form of dest
+// (absolute), which spares it finding the current directory for each look.
+// Folders found to be no links are remembered in linkFree (absolute paths)
+// and not looked at again for the entries after; the entry itself always is.
+fs::path LinkOnTheWay(const fs::path& dest, const fs::path& absolute, const std::string& rel,
+                      std::unordered_set<std::string>* linkFree) {
   fs::path p = dest;
-  for (const auto& part : PathOf(rel)) {
+  fs::path a = absolute;
+  const fs::path relative = PathOf(rel);
+  const std::vector<fs::path> parts(relative.begin(), relative.end());
+  for (size_t k = 0; k < parts.size(); ++k) {
+    const fs::path& part = parts[k];
+    const bool folder = k + 1 < parts.size();
     p /= part;
+    a /= part;
+    if (folder && linkFree->count(TextOf(a))) continue;
     // The file layer also knows the reparse points of Windows; what is not
     // there at all is no link and needs no look-up through it.
     std::error_code ec;
-    const fs::file_status st = fs::symlink_status(p, ec);
+    const fs::file_status st = fs::symlink_status(a, ec);
     if (fs::is_symlink(st)) return p;
     if (st.type() == fs::file_type::not_found) return {};
-    if (PathIsLink(EngineName(TextOf(p)).c_str())) return p;
+    if (PathIsLink(EngineName(TextOf(a)).c_str())) return p;
+    if (folder) linkFree->insert(TextOf(a));
   }
   return {};
 }
@@ -689,7 +701,19 @@ int RunExtract(const Args& args, const Common& common) {
       Select(a, std::vector<std::string>(args.Positional().begin() + 1, args.Positional().end()));
   if (args.Has("output")) return ExtractOne(a, args, common, chosen);
 
-  Staging staging(dest);
+  // Absolute, so that the file layer need not look up the current directory
+  // for every path below it.
+  const fs::path absoluteDest = fs::absolute(dest, ec);
+  if (ec) Fail(kExitIo, "cannot create " + Quote(TextOf(dest)));
+  // Each entry is written under a temporary name in its own folder, removed
+  // by an interruption, and renamed to its name once complete: a rename in
+  // one folder is the cheapest there is. What a run killed outright left in
+  // a folder goes when a later run comes to that folder (the staging folders
+  // of earlier versions at the top too).
+  RemoveLeftovers(absoluteDest, ".tvstd-", "", true);
+  const std::string tempName = ".tvstd-" + TemporaryTag();
+  std::unordered_set<std::string> swept;
+  std::unordered_set<std::string> linkFree;
   int status = kExitOk;
   auto problem = [&](int code, const std::string& message) {
     std::fprintf(stderr, "tvstd zip extract: %s\n", message.c_str());
@@ -709,7 +733,8 @@ int RunExtract(const Args& args, const Common& common) {
     // A link where the entry goes is refused, or with --overwrite replaced:
     // the link itself goes, never what it points to.
     bool blocked = false;
-    for (fs::path link; !blocked && !(link = LinkOnTheWay(dest, rel)).empty();) {
+    for (fs::path link;
+         !blocked && !(link = LinkOnTheWay(dest, absoluteDest, rel, &linkFree)).empty();) {
       if (link == final && args.Has("keep")) {
         blocked = true;
       } else if (!args.Has("overwrite") && !args.Has("force")) {
@@ -733,21 +758,34 @@ int RunExtract(const Args& args, const Common& common) {
         continue;
       }
     }
+    // Folders, temporary and rename go through the file layer, which then
+    // knows the folders' names without reading them again.
+    const fs::path absoluteFinal = absoluteDest / PathOf(rel);
+    const fs::path folder = absoluteFinal.parent_path();
+    if (swept.insert(TextOf(folder)).second) {
+      // A folder this run makes holds no leftovers.
+      if (fs::is_directory(folder, ec))
+        RemoveLeftovers(folder, ".tvstd-", "", false);
+      else
+        MakePath((EngineName(TextOf(folder)) + '\\').c_str());
+    }
+    const fs::path temp = folder / tempName;
+    Tracked tracked(TextOf(temp), false);
     ProgressBar bar(common, Printable(NativeName(e.name)), e.size);
-    const int code = a.Extract(EntryRef::Index(static_cast<int32_t>(i + 1)),
-                               archive::Destination::Directory(EngineName(TextOf(staging.path()))),
-                               kNoPrompt, [&bar](int pct) { bar.Update(pct); });
+    const int code =
+        a.ExtractFile(EntryRef::Index(static_cast<int32_t>(i + 1)), EngineName(TextOf(temp)),
+                      kNoPrompt, [&bar](int pct) { bar.Update(pct); });
     bar.Done();
     if (code != archive::kOk) {
+      fs::remove(temp, ec);
       problem(ExitFor(code), Quote(Printable(NativeName(e.name))) + ": " + CodeText(code));
       continue;
     }
-    const fs::path staged = staging.path() / PathOf(RelativeTarget(e, false));
-    if (!final.parent_path().empty()) fs::create_directories(final.parent_path(), ec);
-    fs::rename(staged, final, ec);
-    if (ec)
-      problem(kExitIo, "cannot write " + Quote(TextOf(final)) + ": " + ec.message());
-    else if (!common.quiet && common.verbose)
+    if (!FileReplace(EngineName(TextOf(temp)).c_str(), EngineName(TextOf(absoluteFinal)).c_str())) {
+      problem(kExitIo, "cannot write " + Quote(TextOf(final)) + " (error " +
+                           std::to_string(FileLastError()) + ")");
+      fs::remove(temp, ec);
+    } else if (!common.quiet && common.verbose)
       std::printf("  inflated: %s\n", TextOf(final).c_str());
   }
   return status;
