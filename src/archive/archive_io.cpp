@@ -20,6 +20,29 @@ bool WriteAll(FileStream& s, const void* data, size_t count) {
 
 bool ReadAll(FileStream& s, void* data, uint32_t count) { return s.Read(data, count) == count; }
 
+bool ReadAcrossParts(uint64_t pos, uint8_t* out, uint32_t count, uint64_t directorySize,
+                     uint32_t reserve, uint32_t partSize, uint32_t parts,
+                     const std::function<FileStream*(uint32_t part)>& openPart) {
+  PartLocation loc = LocateInParts(pos, directorySize, reserve, partSize);
+  while (count > 0) {
+    FileStream* s = loc.part < parts ? openPart(loc.part) : nullptr;
+    if (!s) return false;
+    const uint64_t length = s->GetLength();
+    if (loc.offset >= length) {
+      ++loc.part;
+      loc.offset = 8;
+      continue;
+    }
+    const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(count, length - loc.offset));
+    if (s->Seek(static_cast<int64_t>(loc.offset), 0) != loc.offset || !ReadAll(*s, out, n))
+      return false;
+    out += n;
+    count -= n;
+    loc.offset += n;
+  }
+  return true;
+}
+
 bool CopyRange(FileStream& src, uint64_t from, uint64_t to, FileStream& dst,
                ShortSource shortSource) {
   std::vector<uint8_t> buf(kCopyPiece);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,13 @@ constexpr uint32_t kCreateReadWrite = 0x1001;  // create, then read and write
 // A write is complete when the position moved by its count.
 bool WriteAll(FileStream& s, const void* data, size_t count);
 bool ReadAll(FileStream& s, void* data, uint32_t count);
+
+// Reads count bytes at offset pos of a multi-part archive's data stream,
+// going on into the next part where one ends. openPart(i) answers part i's
+// stream, or null when it cannot be had.
+bool ReadAcrossParts(uint64_t pos, uint8_t* out, uint32_t count, uint64_t directorySize,
+                     uint32_t reserve, uint32_t partSize, uint32_t parts,
+                     const std::function<FileStream*(uint32_t part)>& openPart);
 
 // What a copy does when the source gives fewer bytes than asked for.
 enum class ShortSource {

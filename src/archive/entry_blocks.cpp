@@ -27,23 +27,8 @@ class EntryBlocks::Source {
       if (!Open(0)) return false;
       return s_->Seek(static_cast<int64_t>(pos), 0) == pos && ReadAll(*s_, out, count);
     }
-    PartLocation loc = LocateInParts(pos, dirSize_, reserve_, partSize_);
-    while (count > 0) {
-      if (loc.part >= parts_ || !Open(loc.part)) return false;
-      const uint64_t length = s_->GetLength();
-      if (loc.offset >= length) {
-        ++loc.part;
-        loc.offset = 8;
-        continue;
-      }
-      const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(count, length - loc.offset));
-      if (s_->Seek(static_cast<int64_t>(loc.offset), 0) != loc.offset || !ReadAll(*s_, out, n))
-        return false;
-      out += n;
-      count -= n;
-      loc.offset += n;
-    }
-    return true;
+    return ReadAcrossParts(pos, out, count, dirSize_, reserve_, partSize_, parts_,
+                           [this](uint32_t k) { return Open(k) ? s_.get() : nullptr; });
   }
   bool failedOpen() const { return failedOpen_; }
 
