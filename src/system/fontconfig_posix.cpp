@@ -3,16 +3,9 @@
 
 #include <dlfcn.h>
 
+#include "system/run_time_library_posix.h"
+
 namespace tvstd::sys {
-namespace {
-
-template <typename F>
-bool Bind(void* lib, const char* name, F& out) {
-  out = reinterpret_cast<F>(dlsym(lib, name));
-  return out != nullptr;
-}
-
-}  // namespace
 
 const Fontconfig* LoadFontconfig() {
   static const Fontconfig* loaded = []() -> const Fontconfig* {

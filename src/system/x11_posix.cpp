@@ -9,16 +9,11 @@
 #include <mutex>
 #include <vector>
 
+#include "system/run_time_library_posix.h"
 #include "system/x11_posix.h"
 
 namespace tvstd::sys {
 namespace {
-
-template <typename F>
-bool Bind(void* lib, const char* name, F& out) {
-  out = reinterpret_cast<F>(dlsym(lib, name));
-  return out != nullptr;
-}
 
 std::mutex g_displaysLock;
 std::vector<Display*> g_displays;
