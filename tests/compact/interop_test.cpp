@@ -12,6 +12,7 @@
 
 #include "compact_test_util.h"
 #include "frame/bytes.h"
+#include "support/scratch.h"
 
 namespace tvstd::compact {
 namespace {
@@ -95,11 +96,10 @@ Bytes ReadAll(const std::string& path) {
 class Interop : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/tvcompact-lzh-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
+    ASSERT_FALSE(scratch_.path().empty());
+    dir_ = scratch_.path().string();
   }
-  void TearDown() override { std::system(("rm -rf " + dir_).c_str()); }
+  tvstd::testing::ScratchDir scratch_{"tvcompact-lzh"};
   std::string dir_;
 };
 
