@@ -5,11 +5,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+# The demo's files (an archive, a compacted and an encrypted copy) go to the
+# temporary folder the component reports: one of the demo's own, removed after.
+work=$(mktemp -d)
+trap 'rm -f "$log"; rm -rf "$work"' EXIT
 if ! { scripts/setup.sh && cmake --preset native && cmake --build build/native -j"$(nproc)"; } \
   >"$log" 2>&1; then
   cat "$log" >&2
   echo "demo: the build failed (its output is above)" >&2
   exit 1
 fi
-build/native/tvhost --echo "$@" examples/demo.tl
+TMPDIR=$work build/native/tvhost --echo "$@" examples/demo.tl
