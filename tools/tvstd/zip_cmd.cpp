@@ -659,28 +659,17 @@ int ExtractOne(Archive& a, const Args& args, const Common& common,
   if (!archive::EntryNameIsSafe(e.name))
     Fail(kExitData,
          "refusing " + Quote(Printable(NativeName(e.name))) + ": the path leaves the destination");
+  // The entry goes straight into the output's own temporary file, which
+  // Commit renames into place or copies to standard output.
   OutputTarget out(args.Get("output"), args.Has("overwrite") || args.Has("force"));
-  std::error_code ec;
-  fs::path tmp = fs::temp_directory_path(ec);
-  if (ec) tmp = ".";
-  Staging staging(out.toStdout()                             ? tmp
-                  : PathOf(out.path()).parent_path().empty() ? fs::path(".")
-                                                             : PathOf(out.path()).parent_path());
   ProgressBar bar(common, Printable(NativeName(e.name)), e.size);
-  const int code = a.Extract(EntryRef::Index(static_cast<int32_t>(files[0] + 1)),
-                             archive::Destination::Directory(EngineName(TextOf(staging.path()))),
-                             kNoPrompt, [&bar](int pct) { bar.Update(pct); });
+  const int code =
+      a.ExtractFile(EntryRef::Index(static_cast<int32_t>(files[0] + 1)), EngineName(out.path()),
+                    kNoPrompt, [&bar](int pct) { bar.Update(pct); });
   bar.Done();
   if (code != archive::kOk)
     Fail(ExitFor(code), Quote(Printable(NativeName(e.name))) + ": " + CodeText(code));
-  const fs::path staged = staging.path() / PathOf(RelativeTarget(e, false));
-  if (out.toStdout()) {
-    CopyToStdout(TextOf(staged));
-  } else {
-    fs::rename(staged, PathOf(out.path()), ec);
-    if (ec) Fail(kExitIo, "cannot write " + Quote(out.shown()) + ": " + ec.message());
-    out.Commit();
-  }
+  out.Commit();
   return kExitOk;
 }
 
