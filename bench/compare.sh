@@ -9,6 +9,8 @@
 #   TVSTD  the tvstd tool        TVHOST  the reference host
 #   BUILD  the native build      WORK    the job's scratch folder (removed after)
 #   RUNS   runs per command      QUICK   1 under --quick (use small inputs)
+# and `bench_program NAME` gives the path of a program of bench/ (built by the
+# bench preset when missing).
 # It prepares its inputs in $WORK and calls, once per row,
 #   bench_job "label" "today" "our command" "peer command" ["goal"]
 # where both commands are shell lines run from $WORK, "today" is the ratio
@@ -46,6 +48,18 @@ fi
 TVSTD=$BUILD/tvstd
 TVHOST=$BUILD/tvhost
 export TVSTD TVHOST BUILD
+
+# The in-process benchmark programs a job runs come from the bench preset's
+# build (BENCH_BUILD), made here when missing: one recipe for them, CMake's.
+BENCH_BUILD=${BENCH_BUILD:-$ROOT/build/bench}
+bench_program() {
+  if [ ! -x "$BENCH_BUILD/bench/$1" ]; then
+    echo "building $1 in $BENCH_BUILD" >&2
+    [ -f "$BENCH_BUILD/CMakeCache.txt" ] || cmake --preset bench -S "$ROOT" >&2
+    cmake --build "$BENCH_BUILD" -j4 --target "$1" >&2
+  fi
+  echo "$BENCH_BUILD/bench/$1"
+}
 
 TOP=$(mktemp -d "${TMPDIR:-/tmp}/tvstd-compare.XXXXXX")
 trap 'rm -rf "$TOP"' EXIT

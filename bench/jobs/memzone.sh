@@ -1,16 +1,13 @@
 # Memory zones held in memory: adding, sorting, searching and browsing
 # 250,000 and 1,000,000 elements (integer keys and 16-character texts; 40,000
-# and 160,000 under --quick), from bench/memzone_bench.cpp, compiled here
-# against the native build's core library. The lines are notes: each phase's
-# growth in time for four times the elements (search and browse should stay
-# within 5). Sourced by bench/compare.sh.
-root=${ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)}
+# and 160,000 under --quick), from bench/memzone_bench.cpp, built by the bench
+# preset. The lines are notes: each phase's growth in time for four times the
+# elements (search and browse should stay within 5). Sourced by
+# bench/compare.sh.
 n=1000000
 [ "$QUICK" = 1 ] && n=160000
-${CXX:-g++} -O2 -std=c++20 -I"$root/src" -I"$root/include" -I"$root/tests" \
-  "$root/bench/memzone_bench.cpp" "$BUILD/libtvstd_core.a" -lbenchmark -lpthread -ldl \
-  -o "$WORK/memzone_bench"
-out=$(TMPDIR="$WORK" TVSTD_BENCH_ELEMENTS=$n "$WORK/memzone_bench" --benchmark_filter=memory 2>/dev/null)
+prog=$(bench_program memzone_bench)
+out=$(TMPDIR="$WORK" TVSTD_BENCH_ELEMENTS=$n "$prog" --benchmark_filter=memory 2>/dev/null)
 echo "$out" | awk -v q="$((n / 4))" -v n="$n" '/\/memory +n / {
   g = ""
   for (i = 1; i <= NF; i++) if ($i == "search" || $i == "browse") g = g sprintf(" %s x%s", $i, $(i + 1))
